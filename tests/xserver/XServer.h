@@ -1,7 +1,9 @@
-// The X server that the tests of the real windows run on. scripts/test starts one (Xvfb) and names
-// it in VANTREL_XSERVER_DISPLAY; the tests never use the desktop's own DISPLAY. Windows are shown
-// through SDL's X11 video driver, input goes through the server (XTest) as a user's would, and the
-// screen is read back from the server, so the tests see what a user sees.
+// The X server that the tests of the real windows run on. scripts/test starts two (Xvfb): a bare
+// one, named in VANTREL_XSERVER_DISPLAY, and one with a window manager (openbox), named in
+// VANTREL_XSERVER_WM_DISPLAY, where the tests run again with VANTREL_XSERVER_UNDER_WM set; the
+// tests never use the desktop's own DISPLAY. Windows are shown through SDL's X11 video driver,
+// input goes through the server (XTest) as a user's would, and the screen is read back from the
+// server, so the tests see what a user sees.
 #pragma once
 
 #include <string>
@@ -28,7 +30,8 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // The display named by VANTREL_XSERVER_DISPLAY, or empty when none is named.
+    // The display the tests run on (with the window manager under VANTREL_XSERVER_UNDER_WM), or
+    // empty when none is named.
     static std::string NamedDisplay();
 
     // Connects to the display and makes every window created after it appear there with SDL's
@@ -38,7 +41,7 @@ public:
 
     // Input as the server delivers it to the window under the pointer.
     void MovePointer(POINT screen);
-    void Click(POINT screen);  // left button press and release at the point
+    void Click(POINT screen, unsigned int button = 1);  // press and release (1 left, 3 right) at the point
     void LeftButton(bool down);  // where the pointer is
     // The pointer moved by an offset, as a mouse moves it (pointer barriers hold it back).
     void MovePointerBy(int dx, int dy);
@@ -46,8 +49,18 @@ public:
     // The key pressed and released while the modifier (XK_Alt_L, say) is held.
     void KeyWith(unsigned long modifier, unsigned long keysym);
 
-    // The mapped top-level windows, from the bottom of the stack to its top.
+    // The mapped top-level windows, from the bottom of the stack to its top: the programs' own
+    // windows, also where a window manager holds them in frames of its own.
     std::vector<ShownWindow> Windows();
+    // Whether a window manager runs on the server.
+    bool HasWindowManager();
+    // A window of another program (this test's own connection), shown with the title at the
+    // rectangle. One that takes the keyboard gets it from a window manager as any new window
+    // does; one that does not (as a clock or a pair of eyes) leaves the keyboard where it is.
+    unsigned long OpenOtherProgramsWindow(const RECT& screen, const std::string& title, bool takesKeyboard);
+    // Brings the window to the front with the keyboard, as a task bar does: asks the window
+    // manager, or gives it the keyboard itself where none runs.
+    void Activate(unsigned long window);
     // The window that has the keyboard (0 when none has).
     unsigned long Focus();
     // The first picture of the icon that a window hands the desktop (_NET_WM_ICON), as straight
