@@ -1,10 +1,24 @@
 /* The port to a real camera: libuvc for devices, descriptors and the stream, libusb for the
  * vendor control transfers. */
 #include "deverodi/src/camera_port.h"
+#include "deverodi/src/usb_alt_setting.h"
 
 #include <libusb.h>
 #include <libuvc/libuvc.h>
+#include <pthread.h>
+#include <stdatomic.h>
 #include <stdlib.h>
+
+/* libuvc runs an event thread of its own only while a handle is open, and never starts it again
+ * once its last handle has closed (its stop flag is never reset): reading the stream modes on a
+ * handle of their own, then opening the camera, would leave every transfer unreaped. So the port
+ * owns the libusb context and the one thread that handles its events, from init to exit. */
+typedef struct usb_context {
+    uvc_context_t *uvc;
+    libusb_context *usb;
+    pthread_t events;
+    atomic_int stopping;
+} usb_context;
 
 typedef struct usb_descriptor {
     camera_port_descriptor pub;
@@ -18,24 +32,66 @@ typedef struct usb_handle {
     void *arg;
 } usb_handle;
 
+static void *usb_handle_events(void *arg)
+{
+    usb_context *c = arg;
+    while (!atomic_load(&c->stopping))
+        libusb_handle_events(c->usb);
+    return NULL;
+}
+
+static void usb_context_free(usb_context *c)
+{
+    if (c->uvc)
+        uvc_exit(c->uvc);
+    if (c->usb)
+        libusb_exit(c->usb);
+    free(c);
+}
+
 static int usb_init(void **ctx)
 {
-    uvc_context_t *uvc = NULL;
-    /* No libusb context given: libuvc makes its own and runs its own event thread. */
-    int res = uvc_init(&uvc, NULL);
-    *ctx = res < 0 ? NULL : uvc;
-    return res;
+    *ctx = NULL;
+    usb_context *c = calloc(1, sizeof *c);
+    if (!c)
+        return UVC_ERROR_NO_MEM;
+    int res = libusb_init(&c->usb);
+    if (res < 0) {
+        c->usb = NULL;
+        usb_context_free(c);
+        return res;
+    }
+    res = uvc_init(&c->uvc, c->usb);
+    if (res < 0) {
+        c->uvc = NULL;
+        usb_context_free(c);
+        return res;
+    }
+    if (pthread_create(&c->events, NULL, usb_handle_events, c) != 0) {
+        usb_context_free(c);
+        return UVC_ERROR_OTHER;
+    }
+    *ctx = c;
+    return 0;
 }
 
 static void usb_exit(void *ctx)
 {
-    uvc_exit(ctx);
+    usb_context *c = ctx;
+    /* Closing what is still open stops its streams, which needs the events handled: the
+     * thread stops only after libuvc has let go of everything. */
+    uvc_exit(c->uvc);
+    c->uvc = NULL;
+    atomic_store(&c->stopping, 1);
+    libusb_interrupt_event_handler(c->usb);
+    pthread_join(c->events, NULL);
+    usb_context_free(c);
 }
 
 static int usb_device_list(void *ctx, void ***list)
 {
     uvc_device_t **devs = NULL;
-    int res = uvc_get_device_list(ctx, &devs);
+    int res = uvc_get_device_list(((usb_context *)ctx)->uvc, &devs);
     *list = res < 0 ? NULL : (void **)devs;
     return res;
 }
@@ -80,26 +136,6 @@ static void usb_descriptor_free(camera_port_descriptor *desc)
     free(d);
 }
 
-static int usb_modes_walk(void *dev, void *handle, camera_port_mode_fn fn, void *arg)
-{
-    /* libuvc 0.0.6 offers format descriptors only on an open handle. */
-    uvc_device_handle_t *devh = handle ? ((usb_handle *)handle)->devh : NULL;
-    uvc_device_handle_t *temporary = NULL;
-    if (!devh) {
-        int res = uvc_open(dev, &temporary);
-        if (res < 0)
-            return res;
-        devh = temporary;
-    }
-    for (const uvc_format_desc_t *format = uvc_get_format_descs(devh); format; format = format->next)
-        for (const uvc_frame_desc_t *frame = format->frame_descs; frame; frame = frame->next)
-            fn(format->guidFormat, frame->wWidth, frame->wHeight, frame->dwMaxVideoFrameBufferSize,
-               frame->intervals, arg);
-    if (temporary)
-        uvc_close(temporary);
-    return 0;
-}
-
 static int usb_open(void *dev, void **handle)
 {
     usb_handle *h = calloc(1, sizeof *h);
@@ -110,6 +146,7 @@ static int usb_open(void *dev, void **handle)
         free(h);
         return res;
     }
+    usb_alt_setting_track(uvc_get_libusb_handle(h->devh));
     *handle = h;
     return 0;
 }
@@ -117,8 +154,30 @@ static int usb_open(void *dev, void **handle)
 static void usb_close(void *handle)
 {
     usb_handle *h = handle;
+    libusb_device_handle *usb = uvc_get_libusb_handle(h->devh);
     uvc_close(h->devh);
+    usb_alt_setting_forget(usb);
     free(h);
+}
+
+static int usb_modes_walk(void *dev, void *handle, camera_port_mode_fn fn, void *arg)
+{
+    /* libuvc 0.0.6 offers format descriptors only on an open handle. */
+    void *temporary = NULL;
+    if (!handle) {
+        int res = usb_open(dev, &temporary);
+        if (res < 0)
+            return res;
+        handle = temporary;
+    }
+    uvc_device_handle_t *devh = ((usb_handle *)handle)->devh;
+    for (const uvc_format_desc_t *format = uvc_get_format_descs(devh); format; format = format->next)
+        for (const uvc_frame_desc_t *frame = format->frame_descs; frame; frame = frame->next)
+            fn(format->guidFormat, frame->wWidth, frame->wHeight, frame->dwMaxVideoFrameBufferSize,
+               frame->intervals, arg);
+    if (temporary)
+        usb_close(temporary);
+    return 0;
 }
 
 static void usb_print_diag(void *handle, FILE *stream)
