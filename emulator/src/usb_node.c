@@ -36,6 +36,37 @@
 #define VS_PROBE 0x01
 #define VS_COMMIT 0x02
 
+/* The host's memory (URBs, their buffers and the ioctls' arguments) passes between its thread and
+ * the node's through umockdev's socket, an order that the thread sanitizer does not see (the
+ * preload library calls the C library directly): the node's accesses to it are kept out of the
+ * sanitizer's view, its own state stays under the lock. */
+#ifdef __SANITIZE_THREAD__
+void AnnotateIgnoreReadsBegin(const char *file, int line);
+void AnnotateIgnoreReadsEnd(const char *file, int line);
+void AnnotateIgnoreWritesBegin(const char *file, int line);
+void AnnotateIgnoreWritesEnd(const char *file, int line);
+
+static void host_memory_begin(void)
+{
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+}
+
+static void host_memory_end(void)
+{
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+}
+#else
+static void host_memory_begin(void)
+{
+}
+
+static void host_memory_end(void)
+{
+}
+#endif
+
 typedef struct urb_entry {
     struct usbdevfs_urb *urb;
     UMockdevIoctlClient *client;
@@ -176,8 +207,11 @@ static void on_frame(const void *data, size_t bytes, uint32_t width, uint32_t he
 {
     usb_node *n = arg;
     pthread_mutex_lock(&n->lock);
-    if (n->plugged && n->streaming && uvc_payloads_load(&n->payloads, data, bytes) == 0)
+    if (n->plugged && n->streaming && uvc_payloads_load(&n->payloads, data, bytes) == 0) {
+        host_memory_begin();
         send_payloads(n);
+        host_memory_end();
+    }
     pthread_mutex_unlock(&n->lock);
 }
 
@@ -439,15 +473,24 @@ static int set_interface(usb_node *n, UMockdevIoctlClient *client, const struct 
     return 0;
 }
 
-static void set_bound(usb_node *n, unsigned interface, int bound)
+/* What an ioctl set going that must be done after the lock is let go: the stream thread and
+ * the testbed take their own locks. */
+typedef struct effects {
+    int start;
+    int stop;
+    int driver_interface; /* -1: no change */
+    int driver_bound;
+} effects;
+
+static void set_bound(usb_node *n, unsigned interface, int bound, effects *fx)
 {
     n->bound[interface] = bound;
-    if (n->driver_fn)
-        n->driver_fn(interface, bound, n->driver_arg);
+    fx->driver_interface = (int)interface;
+    fx->driver_bound = bound;
 }
 
 /* The driver requests that libusb wraps in USBDEVFS_IOCTL. */
-static int driver_request(usb_node *n, UMockdevIoctlClient *client, struct usbdevfs_ioctl *request)
+static int driver_request(usb_node *n, struct usbdevfs_ioctl *request, effects *fx)
 {
     if (request->ifno < 0 || request->ifno >= INTERFACES)
         return -EINVAL;
@@ -456,14 +499,15 @@ static int driver_request(usb_node *n, UMockdevIoctlClient *client, struct usbde
     case USBDEVFS_DISCONNECT:
         if (!n->bound[interface])
             return -ENODATA;
-        set_bound(n, interface, 0);
+        set_bound(n, interface, 0, fx);
         return 0;
     case USBDEVFS_CONNECT:
         if (n->claimed[interface])
             return -EBUSY;
-        if (!n->bound[interface])
-            set_bound(n, interface, 1);
-        return 0;
+        if (n->bound[interface])
+            return -EBUSY;
+        set_bound(n, interface, 1, fx);
+        return 1; /* the number of drivers bound */
     default:
         return -ENOTTY;
     }
@@ -478,8 +522,7 @@ static int get_driver(usb_node *n, struct usbdevfs_getdriver *d)
 }
 
 /* One ioctl; 0 or more on success, a negative errno otherwise. Called locked. */
-static long answer(usb_node *n, UMockdevIoctlClient *client, unsigned long request, void *arg, int *start,
-                   int *stop)
+static long answer(usb_node *n, UMockdevIoctlClient *client, unsigned long request, void *arg, effects *fx)
 {
     if (!n->plugged && request != USBDEVFS_REAPURBNDELAY)
         return -ENODEV;
@@ -491,7 +534,7 @@ static long answer(usb_node *n, UMockdevIoctlClient *client, unsigned long reque
                            USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
         return 0;
     case USBDEVFS_SUBMITURB:
-        return submit(n, client, arg, start);
+        return submit(n, client, arg, &fx->start);
     case USBDEVFS_REAPURBNDELAY:
         return reap(n, client, arg);
     case USBDEVFS_DISCARDURB:
@@ -499,13 +542,13 @@ static long answer(usb_node *n, UMockdevIoctlClient *client, unsigned long reque
     case USBDEVFS_CLAIMINTERFACE:
         return claim(n, client, *(unsigned *)arg);
     case USBDEVFS_RELEASEINTERFACE:
-        return release(n, client, *(unsigned *)arg, stop);
+        return release(n, client, *(unsigned *)arg, &fx->stop);
     case USBDEVFS_SETINTERFACE:
-        return set_interface(n, client, arg, start, stop);
+        return set_interface(n, client, arg, &fx->start, &fx->stop);
     case USBDEVFS_GETDRIVER:
         return get_driver(n, arg);
     case USBDEVFS_IOCTL:
-        return driver_request(n, client, arg);
+        return driver_request(n, arg, fx);
     case USBDEVFS_CLEAR_HALT:
     case USBDEVFS_RESETEP:
         return 0;
@@ -520,13 +563,17 @@ static gboolean on_ioctl(UMockdevIoctlBase *handler, UMockdevIoctlClient *client
     unsigned long request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData *data = umockdev_ioctl_client_get_arg(client);
     void *pointer = *(void **)data->data;
-    int start = 0, stop = 0;
+    effects fx = {0, 0, -1, 0};
     pthread_mutex_lock(&n->lock);
-    long res = answer(n, client, request, pointer, &start, &stop);
-    int bulk_commit = start && n->kind == USB_ENDPOINT_BULK;
-    int iso_start = start && n->kind == USB_ENDPOINT_ISOCHRONOUS && request == USBDEVFS_SETINTERFACE;
+    host_memory_begin();
+    long res = answer(n, client, request, pointer, &fx);
+    host_memory_end();
+    int bulk_commit = fx.start && n->kind == USB_ENDPOINT_BULK;
+    int iso_start = fx.start && n->kind == USB_ENDPOINT_ISOCHRONOUS && request == USBDEVFS_SETINTERFACE;
     pthread_mutex_unlock(&n->lock);
-    if (stop)
+    if (fx.driver_interface >= 0 && n->driver_fn)
+        n->driver_fn((unsigned)fx.driver_interface, fx.driver_bound, n->driver_arg);
+    if (fx.stop)
         stream_stop(n);
     /* A bulk stream runs from its commit, an isochronous one from the bandwidth. */
     if ((bulk_commit || iso_start) && res >= 0)
@@ -595,8 +642,10 @@ void usb_node_unplug(usb_node *n)
 {
     pthread_mutex_lock(&n->lock);
     n->plugged = 0;
+    host_memory_begin();
     for (urb_entry *e; (e = queue_pop(&n->waiting));)
         complete(n, e, -ESHUTDOWN);
+    host_memory_end();
     usb_gate_hang_up(&n->gate);
     pthread_mutex_unlock(&n->lock);
     stream_stop(n);

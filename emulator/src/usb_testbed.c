@@ -188,6 +188,18 @@ static void plug(usb_testbed *t)
     t->node = node;
 }
 
+/* umockdev's removal leaves the devices' links in /sys/bus/usb/devices. */
+static void forget_bus_links(usb_testbed *t)
+{
+    const char *names[] = {SYSNAME, interface_names[0], interface_names[1]};
+    for (unsigned i = 0; i < 3; i++) {
+        char sys[PATH_MAX_BYTES], path[PATH_MAX_BYTES * 2];
+        snprintf(sys, sizeof sys, "/sys/bus/usb/devices/%s", names[i]);
+        in_root(t, sys, path, sizeof path);
+        unlink(path);
+    }
+}
+
 /* As the kernel: the transfers end, then the interfaces and the device go with their remove
  * events (umockdev's removal sends none). Called locked. */
 static void unplug(usb_testbed *t)
@@ -202,6 +214,7 @@ static void unplug(usb_testbed *t)
     }
     umockdev_testbed_uevent(t->bed, t->syspath, "remove");
     umockdev_testbed_remove_device(t->bed, t->syspath);
+    forget_bus_links(t);
     if (t->gone_count < PLUG_INS_MAX)
         t->gone[t->gone_count++] = t->node;
     t->node = NULL;

@@ -18,6 +18,11 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libgallium\n"
            "race:libSDL2\n"
            "race:libasound\n"
+           // libusb, libuvc and libudev are not built with the sanitizer and hand transfers and
+           // events between their threads through descriptors it does not follow.
+           "race:libusb-1.0\n"
+           "race:libuvc\n"
+           "race:libudev\n"
            "called_from_lib:libfontconfig.so\n"
            "mutex:libpangoft2\n"
            "mutex:libfontconfig\n"

@@ -1,41 +1,23 @@
 // The emulated module at the USB interface, seen through libudev, libusb and libuvc as Debian
-// ships them: what a program finds in /sys and /dev, and one stream through libuvc.
-#include "emulator/src/emulator.h"
-#include "emulator/src/usb_testbed.h"
+// ships them: what a program finds in /sys and /dev, the kernel driver's binding, the node's
+// readiness, one stream through libuvc, and an unplug as the kernel shows it.
+#include "tests/usb/usb_fixture.h"
 
-#include <gtest/gtest.h>
+#include <grp.h>
 #include <libudev.h>
 #include <libusb.h>
 #include <libuvc/libuvc.h>
+#include <poll.h>
+#include <sys/stat.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+using namespace usb_test;
 
 namespace {
 
-constexpr uint32_t kWidth = 256;
-constexpr uint32_t kHeight = 384;
-constexpr size_t kFrameSize = kWidth * kHeight * 2;
-
-class UsbTestbed : public ::testing::TestWithParam<usb_endpoint_kind> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(usb_testbed_available()) << "run under umockdev-wrapper";
-        emu_reset();
-        m_testbed = usb_testbed_new(GetParam());
-        ASSERT_NE(m_testbed, nullptr);
-    }
-    void TearDown() override
-    {
-        usb_testbed_free(m_testbed);
-        emu_reset();
-    }
-    usb_testbed* m_testbed = nullptr;
-};
+class UsbTestbed : public UsbTest {};
 
 // Frames as libuvc hands them over, on its stream thread.
 struct Received {
@@ -56,16 +38,6 @@ void OnFrame(uvc_frame_t* frame, void* arg)
     r->frames.emplace_back(data, data + frame->data_bytes);
 }
 
-template <typename Fn> bool WaitFor(Fn done, std::chrono::seconds limit = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 TEST_P(UsbTestbed, LibuvcStreamsWholeFramesOfTheScene)
 {
     uvc_context_t* ctx = nullptr;
@@ -77,6 +49,7 @@ TEST_P(UsbTestbed, LibuvcStreamsWholeFramesOfTheScene)
     uvc_stream_ctrl_t ctrl;
     ASSERT_EQ(uvc_get_stream_ctrl_format_size(devh, &ctrl, UVC_FRAME_FORMAT_YUYV, kWidth, kHeight, 25), UVC_SUCCESS);
     EXPECT_EQ(ctrl.dwMaxVideoFrameSize, kFrameSize);
+    EXPECT_EQ(ctrl.dwFrameInterval, 400000u);
     Received received;
     ASSERT_EQ(uvc_start_streaming(devh, &ctrl, OnFrame, &received, 0), UVC_SUCCESS);
     EXPECT_TRUE(WaitFor([&] { return received.Count() >= 25; }));
@@ -85,16 +58,249 @@ TEST_P(UsbTestbed, LibuvcStreamsWholeFramesOfTheScene)
     uvc_unref_device(dev);
     uvc_exit(ctx);
 
-    std::vector<uint8_t> expected(kFrameSize);
+    SceneFrames scene;
     uint32_t n = 0;
     for (const auto& frame : received.frames) {
         ASSERT_EQ(frame.size(), kFrameSize);
-        emu_scene_frame(emu_seed(), n++, kWidth, kHeight, expected.data());
-        EXPECT_TRUE(frame == expected) << "frame " << n - 1;
+        EXPECT_EQ(scene.Find(frame.data(), frame.size(), n, 1), long(n)) << "frame " << n;
+        n++;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Endpoints, UsbTestbed, ::testing::Values(USB_ENDPOINT_ISOCHRONOUS, USB_ENDPOINT_BULK),
-                         [](const auto& info) { return info.param == USB_ENDPOINT_BULK ? "Bulk" : "Isochronous"; });
+// The first USB device that udev lists; null if none.
+udev_device* ListedDevice(udev* u)
+{
+    udev_enumerate* e = udev_enumerate_new(u);
+    udev_enumerate_add_match_subsystem(e, "usb");
+    udev_enumerate_add_match_property(e, "DEVTYPE", "usb_device");
+    udev_enumerate_scan_devices(e);
+    udev_list_entry* first = udev_enumerate_get_list_entry(e);
+    udev_device* dev = first ? udev_device_new_from_syspath(u, udev_list_entry_get_name(first)) : nullptr;
+    udev_enumerate_unref(e);
+    return dev;
+}
+
+TEST_P(UsbTestbed, UdevListsTheCameraWithItsNodeAsTheRuleGivesIt)
+{
+    udev* u = udev_new();
+    udev_device* dev = ListedDevice(u);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_STREQ(udev_device_get_sysattr_value(dev, "idVendor"), "0bda");
+    EXPECT_STREQ(udev_device_get_sysattr_value(dev, "idProduct"), "5840");
+    EXPECT_STREQ(udev_device_get_sysattr_value(dev, "product"), EMU_PRODUCT);
+    EXPECT_STREQ(udev_device_get_sysattr_value(dev, "serial"), EMU_SERIAL);
+    EXPECT_STREQ(udev_device_get_devnode(dev), "/dev/bus/usb/001/002");
+    struct stat node;
+    ASSERT_EQ(stat("/dev/bus/usb/001/002", &node), 0);
+    EXPECT_EQ(node.st_mode & 0777, 0660u);
+    if (group* plugdev = getgrnam("plugdev")) {
+        EXPECT_EQ(node.st_gid, plugdev->gr_gid);
+    }
+    udev_device_unref(dev);
+    udev_unref(u);
+}
+
+TEST_P(UsbTestbed, LibusbReadsTheDescriptorsOfAVideoCamera)
+{
+    libusb_context* ctx = nullptr;
+    ASSERT_EQ(libusb_init(&ctx), 0);
+    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    ASSERT_NE(h, nullptr);
+    libusb_device* dev = libusb_get_device(h);
+    libusb_config_descriptor* config = nullptr;
+    ASSERT_EQ(libusb_get_active_config_descriptor(dev, &config), 0);
+    ASSERT_EQ(config->bNumInterfaces, 2);
+    EXPECT_EQ(config->interface[0].altsetting[0].bInterfaceClass, 0x0E);
+    EXPECT_EQ(config->interface[0].altsetting[0].bInterfaceSubClass, 1);
+    const libusb_interface& streaming = config->interface[1];
+    EXPECT_EQ(streaming.altsetting[0].bInterfaceSubClass, 2);
+    const bool bulk = GetParam() == USB_ENDPOINT_BULK;
+    ASSERT_EQ(streaming.num_altsetting, bulk ? 1 : 2);
+    const libusb_endpoint_descriptor& ep = streaming.altsetting[bulk ? 0 : 1].endpoint[0];
+    EXPECT_EQ(ep.bEndpointAddress, 0x81);
+    EXPECT_EQ(ep.bmAttributes & 3, bulk ? LIBUSB_TRANSFER_TYPE_BULK : LIBUSB_TRANSFER_TYPE_ISOCHRONOUS);
+    libusb_free_config_descriptor(config);
+
+    unsigned char text[64];
+    libusb_device_descriptor desc;
+    ASSERT_EQ(libusb_get_device_descriptor(dev, &desc), 0);
+    ASSERT_GT(libusb_get_string_descriptor_ascii(h, desc.iProduct, text, sizeof text), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(text), EMU_PRODUCT);
+    ASSERT_GT(libusb_get_string_descriptor_ascii(h, desc.iSerialNumber, text, sizeof text), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(text), EMU_SERIAL);
+    libusb_close(h);
+    libusb_exit(ctx);
+}
+
+TEST_P(UsbTestbed, TheVideoDriverHoldsTheInterfacesUntilDetached)
+{
+    libusb_context* ctx = nullptr;
+    ASSERT_EQ(libusb_init(&ctx), 0);
+    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(libusb_kernel_driver_active(h, 1), 1);
+    EXPECT_EQ(libusb_claim_interface(h, 1), LIBUSB_ERROR_BUSY);
+    ASSERT_EQ(libusb_detach_kernel_driver(h, 1), 0);
+    EXPECT_FALSE(usb_testbed_driver_bound(m_testbed, 1));
+    EXPECT_TRUE(usb_testbed_driver_bound(m_testbed, 0));
+    EXPECT_EQ(libusb_kernel_driver_active(h, 1), 0);
+    EXPECT_EQ(libusb_claim_interface(h, 1), 0);
+    EXPECT_EQ(libusb_release_interface(h, 1), 0);
+    EXPECT_EQ(libusb_attach_kernel_driver(h, 1), 0);
+    EXPECT_TRUE(usb_testbed_driver_bound(m_testbed, 1));
+    libusb_close(h);
+    libusb_exit(ctx);
+}
+
+TEST_P(UsbTestbed, UnknownRequestsStallAndVendorRequestsReachTheModule)
+{
+    libusb_context* ctx = nullptr;
+    ASSERT_EQ(libusb_init(&ctx), 0);
+    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    ASSERT_NE(h, nullptr);
+    uint8_t data[8] = {};
+    EXPECT_EQ(libusb_control_transfer(h, 0x80, 0x06, 0x0F00, 0, data, 8, 1000), LIBUSB_ERROR_PIPE);
+    EXPECT_EQ(libusb_control_transfer(h, 0xA1, 0x81, 0x0200, 0x0000, data, 2, 1000), LIBUSB_ERROR_PIPE);
+    EXPECT_EQ(libusb_control_transfer(h, 0xC0, 0x01, 0, 0, data, 1, 1000), LIBUSB_ERROR_PIPE);
+    emu_log_clear();
+    EXPECT_EQ(libusb_control_transfer(h, 0xC1, 0x44, 0x78, 0x0200, data, 1, 1000), 1);
+    ASSERT_EQ(emu_log_count(), 1u);
+    emu_transfer t;
+    ASSERT_EQ(emu_log_get(0, &t), 0);
+    EXPECT_EQ(t.request_type, 0xC1);
+    EXPECT_EQ(t.index, 0x0200);
+    libusb_close(h);
+    libusb_exit(ctx);
+}
+
+// The node that libusb polls for the handle (the one pollable descriptor that is not its own).
+int NodeDescriptor(libusb_context* ctx)
+{
+    int fd = -1;
+    const libusb_pollfd** fds = libusb_get_pollfds(ctx);
+    for (const libusb_pollfd** p = fds; p && *p; p++)
+        if ((*p)->events & POLLOUT) fd = (*p)->fd;
+    libusb_free_pollfds(fds);
+    return fd;
+}
+
+short Readiness(int fd)
+{
+    pollfd p = {fd, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 ? p.revents : 0;
+}
+
+void OnTransfer(libusb_transfer* t)
+{
+    static_cast<std::atomic<int>*>(t->user_data)->store(t->status);
+}
+
+TEST_P(UsbTestbed, NodeIsReadyOnlyWithATransferToReap)
+{
+    libusb_context* ctx = nullptr;
+    ASSERT_EQ(libusb_init(&ctx), 0);
+    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    ASSERT_NE(h, nullptr);
+    const int fd = NodeDescriptor(ctx);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(WaitFor([&] { return Readiness(fd) == 0; })) << "an idle node polls ready: libusb would spin";
+
+    std::vector<uint8_t> buffer(LIBUSB_CONTROL_SETUP_SIZE + 18);
+    libusb_fill_control_setup(buffer.data(), 0x80, 0x06, 0x0100, 0, 18);
+    libusb_transfer* t = libusb_alloc_transfer(0);
+    std::atomic<int> status{-1};
+    libusb_fill_control_transfer(t, h, buffer.data(), OnTransfer, &status, 1000);
+    ASSERT_EQ(libusb_submit_transfer(t), 0);
+    EXPECT_TRUE(WaitFor([&] { return (Readiness(fd) & POLLOUT) != 0; }));
+    while (status.load() < 0) libusb_handle_events(ctx);
+    EXPECT_EQ(status.load(), LIBUSB_TRANSFER_COMPLETED);
+    EXPECT_TRUE(WaitFor([&] { return Readiness(fd) == 0; }));
+    libusb_free_transfer(t);
+
+    usb_testbed_unplug(m_testbed);
+    EXPECT_TRUE(WaitFor([&] { return (Readiness(fd) & POLLERR) != 0; }));
+    libusb_close(h);
+    libusb_exit(ctx);
+}
+
+// udev's events for USB devices, from a monitor made while the module is plugged in.
+class UdevEvents {
+public:
+    UdevEvents() : m_udev(udev_new()), m_monitor(udev_monitor_new_from_netlink(m_udev, "udev"))
+    {
+        udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "usb", "usb_device");
+        udev_monitor_enable_receiving(m_monitor);
+    }
+    ~UdevEvents()
+    {
+        udev_monitor_unref(m_monitor);
+        udev_unref(m_udev);
+    }
+    // The next event's action and node; empty when none comes within ten seconds.
+    std::pair<std::string, std::string> Next()
+    {
+        pollfd p = {udev_monitor_get_fd(m_monitor), POLLIN, 0};
+        if (poll(&p, 1, 10000) != 1) return {};
+        udev_device* dev = udev_monitor_receive_device(m_monitor);
+        if (dev == nullptr) return {};
+        const char* node = udev_device_get_devnode(dev);
+        std::pair<std::string, std::string> event{udev_device_get_action(dev), node ? node : ""};
+        udev_device_unref(dev);
+        return event;
+    }
+
+private:
+    udev* m_udev;
+    udev_monitor* m_monitor;
+};
+
+TEST_P(UsbTestbed, UnplugEndsTransfersInFlightAndLaterCallsThenPlugsBack)
+{
+    UdevEvents events;
+    libusb_context* ctx = nullptr;
+    ASSERT_EQ(libusb_init(&ctx), 0);
+    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(libusb_detach_kernel_driver(h, 1), 0);
+    ASSERT_EQ(libusb_claim_interface(h, 1), 0);
+    const bool bulk = GetParam() == USB_ENDPOINT_BULK;
+    if (!bulk) {
+        ASSERT_EQ(libusb_set_interface_alt_setting(h, 1, 1), 0);
+    }
+    std::vector<uint8_t> buffer(16384);
+    libusb_transfer* t = libusb_alloc_transfer(bulk ? 0 : 4);
+    std::atomic<int> status{-1};
+    if (bulk)
+        libusb_fill_bulk_transfer(t, h, 0x81, buffer.data(), 16384, OnTransfer, &status, 0);
+    else {
+        libusb_fill_iso_transfer(t, h, 0x81, buffer.data(), 4 * 3072, 4, OnTransfer, &status, 0);
+        libusb_set_iso_packet_lengths(t, 3072);
+    }
+    ASSERT_EQ(libusb_submit_transfer(t), 0);
+
+    usb_testbed_unplug(m_testbed);
+    timeval tick = {0, 100000};
+    EXPECT_TRUE(WaitFor([&] {
+        libusb_handle_events_timeout(ctx, &tick);
+        return status.load() >= 0;
+    }));
+    EXPECT_EQ(status.load(), LIBUSB_TRANSFER_NO_DEVICE);
+    uint8_t data[18];
+    EXPECT_EQ(libusb_control_transfer(h, 0x80, 0x06, 0x0100, 0, data, 18, 1000), LIBUSB_ERROR_NO_DEVICE);
+    EXPECT_EQ(libusb_claim_interface(h, 0), LIBUSB_ERROR_NO_DEVICE);
+    EXPECT_EQ(events.Next(), std::make_pair(std::string("remove"), std::string("/dev/bus/usb/001/002")));
+    libusb_free_transfer(t);
+    libusb_close(h);
+
+    usb_testbed_replug(m_testbed);
+    EXPECT_EQ(events.Next(), std::make_pair(std::string("add"), std::string("/dev/bus/usb/001/003")));
+    h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(libusb_control_transfer(h, 0x80, 0x06, 0x0100, 0, data, 18, 1000), 18);
+    libusb_close(h);
+    libusb_exit(ctx);
+}
+
+USB_TEST_ENDPOINTS(UsbTestbed);
 
 }  // namespace
