@@ -67,6 +67,26 @@ TEST_P(UsbTestbed, LibuvcStreamsWholeFramesOfTheScene)
     }
 }
 
+// A libusb context with the camera opened on it.
+struct OpenCamera {
+    OpenCamera()
+    {
+        if (libusb_init(&ctx) == 0) h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    }
+    ~OpenCamera()
+    {
+        Close();
+        if (ctx != nullptr) libusb_exit(ctx);
+    }
+    void Close()
+    {
+        if (h != nullptr) libusb_close(h);
+        h = nullptr;
+    }
+    libusb_context* ctx = nullptr;
+    libusb_device_handle* h = nullptr;
+};
+
 // The first USB device that udev lists; null if none.
 udev_device* ListedDevice(udev* u)
 {
@@ -102,9 +122,8 @@ TEST_P(UsbTestbed, UdevListsTheCameraWithItsNodeAsTheRuleGivesIt)
 
 TEST_P(UsbTestbed, LibusbReadsTheDescriptorsOfAVideoCamera)
 {
-    libusb_context* ctx = nullptr;
-    ASSERT_EQ(libusb_init(&ctx), 0);
-    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    OpenCamera camera;
+    libusb_device_handle* h = camera.h;
     ASSERT_NE(h, nullptr);
     libusb_device* dev = libusb_get_device(h);
     libusb_config_descriptor* config = nullptr;
@@ -128,15 +147,12 @@ TEST_P(UsbTestbed, LibusbReadsTheDescriptorsOfAVideoCamera)
     EXPECT_STREQ(reinterpret_cast<char*>(text), EMU_PRODUCT);
     ASSERT_GT(libusb_get_string_descriptor_ascii(h, desc.iSerialNumber, text, sizeof text), 0);
     EXPECT_STREQ(reinterpret_cast<char*>(text), EMU_SERIAL);
-    libusb_close(h);
-    libusb_exit(ctx);
 }
 
 TEST_P(UsbTestbed, TheVideoDriverHoldsTheInterfacesUntilDetached)
 {
-    libusb_context* ctx = nullptr;
-    ASSERT_EQ(libusb_init(&ctx), 0);
-    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    OpenCamera camera;
+    libusb_device_handle* h = camera.h;
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(libusb_kernel_driver_active(h, 1), 1);
     EXPECT_EQ(libusb_claim_interface(h, 1), LIBUSB_ERROR_BUSY);
@@ -148,15 +164,13 @@ TEST_P(UsbTestbed, TheVideoDriverHoldsTheInterfacesUntilDetached)
     EXPECT_EQ(libusb_release_interface(h, 1), 0);
     EXPECT_EQ(libusb_attach_kernel_driver(h, 1), 0);
     EXPECT_TRUE(usb_testbed_driver_bound(m_testbed, 1));
-    libusb_close(h);
-    libusb_exit(ctx);
 }
 
 TEST_P(UsbTestbed, UnknownRequestsStallAndVendorRequestsReachTheModule)
 {
-    libusb_context* ctx = nullptr;
-    ASSERT_EQ(libusb_init(&ctx), 0);
-    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    OpenCamera camera;
+    libusb_context* ctx = camera.ctx;
+    libusb_device_handle* h = camera.h;
     ASSERT_NE(h, nullptr);
     uint8_t data[8] = {};
     EXPECT_EQ(libusb_control_transfer(h, 0x80, 0x06, 0x0F00, 0, data, 8, 1000), LIBUSB_ERROR_PIPE);
@@ -169,8 +183,6 @@ TEST_P(UsbTestbed, UnknownRequestsStallAndVendorRequestsReachTheModule)
     ASSERT_EQ(emu_log_get(0, &t), 0);
     EXPECT_EQ(t.request_type, 0xC1);
     EXPECT_EQ(t.index, 0x0200);
-    libusb_close(h);
-    libusb_exit(ctx);
 }
 
 // The node that libusb polls for the handle (the one pollable descriptor that is not its own).
@@ -197,9 +209,9 @@ void OnTransfer(libusb_transfer* t)
 
 TEST_P(UsbTestbed, NodeIsReadyOnlyWithATransferToReap)
 {
-    libusb_context* ctx = nullptr;
-    ASSERT_EQ(libusb_init(&ctx), 0);
-    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    OpenCamera camera;
+    libusb_context* ctx = camera.ctx;
+    libusb_device_handle* h = camera.h;
     ASSERT_NE(h, nullptr);
     const int fd = NodeDescriptor(ctx);
     ASSERT_GE(fd, 0);
@@ -219,8 +231,6 @@ TEST_P(UsbTestbed, NodeIsReadyOnlyWithATransferToReap)
 
     usb_testbed_unplug(m_testbed);
     EXPECT_TRUE(WaitFor([&] { return (Readiness(fd) & POLLERR) != 0; }));
-    libusb_close(h);
-    libusb_exit(ctx);
 }
 
 // udev's events for USB devices, from a monitor made while the module is plugged in.
@@ -257,9 +267,9 @@ private:
 TEST_P(UsbTestbed, UnplugEndsTransfersInFlightAndLaterCallsThenPlugsBack)
 {
     UdevEvents events;
-    libusb_context* ctx = nullptr;
-    ASSERT_EQ(libusb_init(&ctx), 0);
-    libusb_device_handle* h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
+    OpenCamera camera;
+    libusb_context* ctx = camera.ctx;
+    libusb_device_handle* h = camera.h;
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(libusb_detach_kernel_driver(h, 1), 0);
     ASSERT_EQ(libusb_claim_interface(h, 1), 0);
@@ -290,15 +300,13 @@ TEST_P(UsbTestbed, UnplugEndsTransfersInFlightAndLaterCallsThenPlugsBack)
     EXPECT_EQ(libusb_claim_interface(h, 0), LIBUSB_ERROR_NO_DEVICE);
     EXPECT_EQ(events.Next(), std::make_pair(std::string("remove"), std::string("/dev/bus/usb/001/002")));
     libusb_free_transfer(t);
-    libusb_close(h);
+    camera.Close();
 
     usb_testbed_replug(m_testbed);
     EXPECT_EQ(events.Next(), std::make_pair(std::string("add"), std::string("/dev/bus/usb/001/003")));
-    h = libusb_open_device_with_vid_pid(ctx, EMU_VENDOR_ID, EMU_PRODUCT_ID);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(libusb_control_transfer(h, 0x80, 0x06, 0x0100, 0, data, 18, 1000), 18);
-    libusb_close(h);
-    libusb_exit(ctx);
+    OpenCamera back;
+    ASSERT_NE(back.h, nullptr);
+    EXPECT_EQ(libusb_control_transfer(back.h, 0x80, 0x06, 0x0100, 0, data, 18, 1000), 18);
 }
 
 USB_TEST_ENDPOINTS(UsbTestbed);
