@@ -169,7 +169,6 @@ TEST_P(UsbTestbed, TheVideoDriverHoldsTheInterfacesUntilDetached)
 TEST_P(UsbTestbed, UnknownRequestsStallAndVendorRequestsReachTheModule)
 {
     OpenCamera camera;
-    libusb_context* ctx = camera.ctx;
     libusb_device_handle* h = camera.h;
     ASSERT_NE(h, nullptr);
     uint8_t data[8] = {};
