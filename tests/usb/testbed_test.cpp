@@ -122,6 +122,26 @@ TEST_P(UsbTestbed, UdevListsTheCameraWithItsNodeAsTheRuleGivesIt)
     udev_unref(u);
 }
 
+TEST_P(UsbTestbed, AModuleWithoutAProductStringHasNoneAndAllElse)
+{
+    emu_set_product(nullptr);
+    usb_testbed_unplug(m_testbed);
+    usb_testbed_replug(m_testbed);
+    udev* u = udev_new();
+    udev_device* dev = ListedDevice(u);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(udev_device_get_sysattr_value(dev, "product"), nullptr);
+    EXPECT_STREQ(udev_device_get_sysattr_value(dev, "serial"), EMU_SERIAL);
+    EXPECT_STREQ(udev_device_get_sysattr_value(dev, "busnum"), "1");
+    udev_device_unref(dev);
+    udev_unref(u);
+    OpenCamera camera;
+    ASSERT_NE(camera.h, nullptr);
+    libusb_device_descriptor desc;
+    ASSERT_EQ(libusb_get_device_descriptor(libusb_get_device(camera.h), &desc), 0);
+    EXPECT_EQ(desc.iProduct, 0);
+}
+
 TEST_P(UsbTestbed, LibusbReadsTheDescriptorsOfAVideoCamera)
 {
     OpenCamera camera;
