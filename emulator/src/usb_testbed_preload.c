@@ -14,10 +14,13 @@
 #include "emulator/src/usb_testbed.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static usb_testbed *testbed;
 
@@ -38,19 +41,35 @@ static void obey(const char *line)
         fprintf(stderr, "usb testbed: unknown command \"%s\"\n", line);
 }
 
-/* Reads commands for as long as the process lives; a writer that closes is waited for again. */
+/* Reads commands for as long as the process lives. The FIFO is opened for writing too, so that
+ * neither its open nor a writer's close ever blocks or ends the reading: umockdev's preload
+ * library holds a lock of its own across an open, and a FIFO that blocked in it would hold up
+ * every other thread's open. */
 static void *control(void *path)
 {
+    int fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return NULL;
     char line[128];
+    size_t used = 0;
     for (;;) {
-        FILE *fifo = fopen(path, "r");
-        if (!fifo)
-            return NULL;
-        while (fgets(line, sizeof line, fifo)) {
-            line[strcspn(line, "\r\n")] = 0;
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, -1) < 0)
+            continue;
+        ssize_t got = read(fd, line + used, sizeof line - 1 - used);
+        if (got <= 0)
+            continue;
+        used += (size_t)got;
+        line[used] = 0;
+        char *end;
+        while ((end = strchr(line, '\n'))) {
+            *end = 0;
             obey(line);
+            used -= (size_t)(end + 1 - line);
+            memmove(line, end + 1, used + 1);
         }
-        fclose(fifo);
+        if (used == sizeof line - 1)
+            used = 0; /* a line too long for any command */
     }
 }
 
