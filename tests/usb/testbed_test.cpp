@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -344,13 +345,18 @@ TEST_P(UsbTestbed, PayloadsCarryEachFrameUnderOneToggledIdWithItsEndMarked)
     ASSERT_EQ(libusb_claim_interface(camera.h, 1), 0);
     PayloadReader reader(camera.ctx, camera.h, GetParam() == USB_ENDPOINT_BULK);
     ASSERT_TRUE(reader.Commit());
-    ASSERT_TRUE(reader.Read(300));
+    ASSERT_TRUE(reader.Read(400));
 
-    // Frames by their ends; the first may have begun before the first transfer.
+    // Frames by their ends, from the first end on: what came before it may have begun before
+    // the transfers were there to take it.
+    const auto& payloads = reader.Payloads();
+    auto first_end = std::find_if(payloads.begin(), payloads.end(), [](const auto& p) { return p.info & 0x02; });
+    ASSERT_NE(first_end, payloads.end());
     std::vector<size_t> sizes;
     size_t bytes = 0;
-    int frame_id = -1, previous_id = -1;
-    for (const auto& p : reader.Payloads()) {
+    int frame_id = -1, previous_id = first_end->info & 0x01;
+    for (auto it = first_end + 1; it != payloads.end(); ++it) {
+        const auto& p = *it;
         const int id = p.info & 0x01;
         EXPECT_EQ(p.info & 0x40, 0) << "error bit";
         if (bytes == 0) {
@@ -367,7 +373,7 @@ TEST_P(UsbTestbed, PayloadsCarryEachFrameUnderOneToggledIdWithItsEndMarked)
         }
     }
     ASSERT_GE(sizes.size(), 3u);
-    for (size_t i = 1; i < sizes.size(); i++) EXPECT_EQ(sizes[i], kFrameSize) << "frame " << i;
+    for (size_t i = 0; i < sizes.size(); i++) EXPECT_EQ(sizes[i], kFrameSize) << "frame " << i;
 }
 
 // udev's events for USB devices, from a monitor made while the module is plugged in.
