@@ -251,7 +251,8 @@ void holdPointer()
 // Windows: a menu closes on it. The display reports no such press (the other program takes it,
 // and a pointer grab of the display's would not outlast the display's own handling of its
 // windows), so the pointer's buttons are looked at while the pointer is in none of the program's
-// windows. A release follows its press, wherever it goes then.
+// windows. A release follows its press; only the capture's window takes either (a release at a
+// point over a window of the program that the other program covers is none of that window's).
 void reportPressesOutside()
 {
     Host& h = host();
@@ -266,7 +267,7 @@ void reportPressesOutside()
     const std::pair<Uint32, input::Button> buttons[] = {
         {SDL_BUTTON_LMASK, input::Button::Left}, {SDL_BUTTON_RMASK, input::Button::Right}, {SDL_BUTTON_MMASK, input::Button::Middle}};
     for (const auto& [mask, button] : buttons)
-        if ((held ^ h.buttonsOutside) & mask) input::MouseButton(h.pointerOutside, button, (held & mask) != 0);
+        if ((held ^ h.buttonsOutside) & mask) input::MouseButtonOutside(h.pointerOutside, button, (held & mask) != 0);
     h.buttonsOutside = held;
 }
 
