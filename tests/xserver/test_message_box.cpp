@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -109,6 +110,8 @@ protected:
     void TearDown() override
     {
         if (m_owner.GetSafeHwnd()) m_owner.DestroyWindow();
+        std::string left;
+        EXPECT_TRUE(m_x.NoWindowLeft(getpid(), &left)) << "windows left on the display: " << left;
     }
 
     XServer m_x;
