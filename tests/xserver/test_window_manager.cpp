@@ -66,6 +66,13 @@ protected:
         return shown;
     }
     static int Width(const RECT& r) { return r.right - r.left; }
+    // The shown windows' titles, from the bottom of the stack to its top.
+    std::string Stack()
+    {
+        std::string titles;
+        for (const ShownWindow& w : m_x.Windows()) titles += " \"" + w.title + "\"";
+        return titles;
+    }
     static int Height(const RECT& r) { return r.bottom - r.top; }
     RECT Rect() const
     {
@@ -146,6 +153,52 @@ TEST_P(MaximisedThenRestoredByTheWindow, ItComesBackWhereItWas)
 
 INSTANTIATE_TEST_SUITE_P(Windows, MaximisedThenRestoredByTheWindow, ::testing::ValuesIn(kMaximisings),
                          [](const ::testing::TestParamInfo<Maximising>& info) { return std::string(info.param.name); });
+
+// A window of the layer that gives up the capture at a left press, as a menu closes at a press
+// outside it.
+class ClosingAtAPress : public TitledWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_LBUTTONDOWN) ReleaseCapture();
+        return TitledWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A press on another program's window that covers a window of the layer, held as a hand holds it
+// and let go, while a window of the layer has the capture: that window takes the press and gives
+// the capture up, and the release goes to no window of the layer, least of all the covered one.
+TEST_F(LayerWindowsOnXServer, APressOnAnotherProgramReachesOnlyTheCapturesWindowAndItsReleaseNone)
+{
+    ClosingAtAPress menu;
+    ASSERT_TRUE(menu.CreateTitled("the capture's window", RECT{1100, 200, 1300, 400}));
+    const auto shown = Show();
+    ASSERT_TRUE(shown.has_value()) << "the covered window never showed";
+    const RECT otherPlace{400, 300, 800, 600};
+    // Brought to the front as the user would, above the layer's windows under any window manager.
+    m_x.Activate(m_x.OpenOtherProgramsWindow(otherPlace, "another program", true));
+    const POINT press{600, 450};
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::string stack = Stack();
+            const auto other = stack.find("\"another program\"");
+            return other != std::string::npos && other > stack.find(std::string("\"") + kTitle + "\"");
+        },
+        kPatience))
+        << "the other program's window is not on top:" << Stack();
+    menu.SetCapture();
+    m_x.MovePointer(press);
+    m_x.LeftButton(true);
+    EXPECT_TRUE(PumpUntil([&] { return menu.Count(WM_LBUTTONDOWN) == 1; }, kPatience)) << "the capture's window never took the press";
+    EXPECT_EQ(GetCapture(), nullptr);
+    m_x.LeftButton(false);
+    // The layer has taken the release once the display reported it and the queue ran empty.
+    EXPECT_TRUE(PumpUntil([] { return GetAsyncKeyState(VK_LBUTTON) == 0; }, kPatience)) << "the release was never seen";
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(m_window.Count(WM_LBUTTONDOWN) + m_window.Count(WM_LBUTTONUP), 0) << "the covered window took a button";
+    EXPECT_EQ(menu.Count(WM_LBUTTONUP), 0);
+    menu.DestroyWindow();
+}
 
 }  // namespace
 }  // namespace xserver_test
