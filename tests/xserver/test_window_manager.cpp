@@ -5,13 +5,11 @@
 // that has the capture.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 
-#include "platform/gdi/gdi.h"
 #include "tests/platform_user/user_test_support.h"
+#include "tests/xserver/OwnWindowsOnXServer.h"
 #include "tests/xserver/ScreenTestSupport.h"
 #include "tests/xserver/XServer.h"
 
@@ -34,21 +32,12 @@ public:
     }
 };
 
-class LayerWindowsOnXServer : public ::testing::Test {
+class LayerWindowsOnXServer : public OwnWindowsOnXServer {
 protected:
-    void SetUp() override
-    {
-        const std::string display = XServer::NamedDisplay();
-        if (display.empty()) GTEST_SKIP() << "no X server named in VANTREL_XSERVER_DISPLAY: scripts/test starts one";
-        std::string reason;
-        ASSERT_TRUE(m_x.Open(display, &reason)) << reason;
-        platform::gdi::InstallWindowBridge();
-    }
     void TearDown() override
     {
         if (m_window.GetSafeHwnd()) m_window.DestroyWindow();
-        std::string left;
-        EXPECT_TRUE(m_x.NoWindowLeft(getpid(), &left)) << "windows left on the display: " << left;
+        OwnWindowsOnXServer::TearDown();
     }
 
     // Shows the window and waits until the server shows it where it was put.
@@ -87,7 +76,6 @@ protected:
                " " + std::to_string(Width(r)) + "x" + std::to_string(Height(r));
     }
 
-    XServer m_x;
     TitledWnd m_window;
 };
 
