@@ -241,6 +241,18 @@ void XServer::Activate(unsigned long window)
     Flush();
 }
 
+void XServer::Iconify(unsigned long window)
+{
+    XIconifyWindow(m_display, window, DefaultScreen(m_display));
+    Flush();
+}
+
+unsigned long XServer::TransientFor(unsigned long window)
+{
+    Window owner = None;
+    return XGetTransientForHint(m_display, window, &owner) ? owner : None;
+}
+
 unsigned long XServer::Focus()
 {
     Window focus = None;

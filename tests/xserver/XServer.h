@@ -61,8 +61,12 @@ public:
     // Brings the window to the front with the keyboard, as a task bar does: asks the window
     // manager, or gives it the keyboard itself where none runs.
     void Activate(unsigned long window);
+    // Minimises the window as a task bar or the window's frame does: asks the window manager.
+    void Iconify(unsigned long window);
     // The window that has the keyboard (0 when none has).
     unsigned long Focus();
+    // The window that a window belongs to (WM_TRANSIENT_FOR); 0 for none.
+    unsigned long TransientFor(unsigned long window);
     // The first picture of the icon that a window hands the desktop (_NET_WM_ICON), as straight
     // ARGB words; an empty picture when it has none.
     platform::user::Picture Icon(unsigned long window);
