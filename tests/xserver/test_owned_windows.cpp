@@ -34,9 +34,9 @@ protected:
         std::string reason;
         ASSERT_TRUE(m_x.Open(display, &reason)) << reason;
         platform::gdi::InstallWindowBridge();
-        const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-        ASSERT_TRUE(Create(m_owner, kOwnerTitle, style, kOwnerPlace, nullptr));
-        ASSERT_TRUE(Create(m_owned, kOwnedTitle, style, kOwnedPlace, m_owner.GetSafeHwnd()));
+        // A main window with a caption, and a tool window without one.
+        ASSERT_TRUE(Create(m_owner, kOwnerTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, kOwnerPlace, nullptr));
+        ASSERT_TRUE(Create(m_owned, kOwnedTitle, WS_POPUP | WS_BORDER | WS_VISIBLE, kOwnedPlace, m_owner.GetSafeHwnd()));
         m_ownerShown = WaitForShown(kOwnerTitle);
         m_ownedShown = WaitForShown(kOwnedTitle);
         ASSERT_TRUE(m_ownerShown && m_ownedShown) << Shown();
