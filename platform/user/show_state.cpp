@@ -216,6 +216,12 @@ void Activated(HWND topLevel)
     if (target != nullptr && GetActiveWindow() != target) SetActiveWindow(target);
 }
 
-void Deactivated() { SetActiveWindow(nullptr); }
+void Deactivated()
+{
+    // The keyboard focus goes with the activation; a dialog gets its control's back when it is
+    // activated again.
+    SetActiveWindow(nullptr);
+    SetFocus(nullptr);
+}
 
 }  // namespace platform::user::window_manager
