@@ -38,6 +38,13 @@ void SetHiddenWithOwner(HWND hwnd, bool hidden)
 
 Node* OwnerOf(const Node& n) { return n.parent != nullptr && !(n.style & WS_CHILD) ? Find(n.parent) : nullptr; }
 
+bool HasOwner(HWND topLevel)
+{
+    std::lock_guard lock(TreeMutex());
+    const Node* n = Find(topLevel);
+    return n != nullptr && OwnerOf(*n) != nullptr;
+}
+
 void FollowOwner(HWND owner, bool minimized)
 {
     if (minimized) {

@@ -187,13 +187,13 @@ namespace platform::user::window_manager {
 void Minimized(HWND topLevel)
 {
     bool mn, mx;
-    if (stateOf(topLevel, &mn, &mx) && !mn) changeState(topLevel, true, mx, true);
+    if (stateOf(topLevel, &mn, &mx) && !mn && !HasOwner(topLevel)) changeState(topLevel, true, mx, true);
 }
 
 void Unminimized(HWND topLevel)
 {
     bool mn, mx;
-    if (stateOf(topLevel, &mn, &mx) && mn) changeState(topLevel, false, mx, true);
+    if (stateOf(topLevel, &mn, &mx) && mn && !HasOwner(topLevel)) changeState(topLevel, false, mx, true);
 }
 
 void Maximized(HWND topLevel)

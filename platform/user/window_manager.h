@@ -9,7 +9,8 @@
 
 namespace platform::user::window_manager {
 
-// Iconified: IsIconic, WM_SIZE with SIZE_MINIMIZED.
+// Iconified: IsIconic, WM_SIZE with SIZE_MINIMIZED. A window with an owner is not minimised on its
+// own (a window manager iconifies it with its owner): it hides and comes back with its owner.
 void Minimized(HWND topLevel);
 // Back from iconified, to maximised or restored as it was before: WM_SIZE with SIZE_MAXIMIZED or
 // SIZE_RESTORED.

@@ -34,7 +34,7 @@ protected:
 // Who minimises the owner and brings it back.
 struct Minimising {
     const char* name;
-    void (*minimise)(HWND owner);
+    void (*minimise)(HWND owner, HWND owned, HWND ownedByOwned);
     void (*bringBack)(HWND owner);
 };
 
@@ -47,7 +47,7 @@ TEST_P(MinimisingTheOwnerTest, ItsShownOwnedWindowsHideWithItAndComeBackWithIt)
     ASSERT_TRUE(m_ownedByOwned.CreateTop(60, 60, 50, 40, WS_POPUP | WS_VISIBLE, m_owned.m_hWnd));
     ASSERT_TRUE(m_hiddenOwned.CreateTop(70, 70, 50, 40, WS_POPUP, m_owner.m_hWnd));
     m_owned.log.clear();
-    GetParam().minimise(m_owner.m_hWnd);
+    GetParam().minimise(m_owner.m_hWnd, m_owned.m_hWnd, m_ownedByOwned.m_hWnd);
     ASSERT_TRUE(m_owner.IsIconic());
     EXPECT_FALSE(m_owned.IsWindowVisible());
     EXPECT_FALSE(m_ownedByOwned.IsWindowVisible());
@@ -64,8 +64,18 @@ TEST_P(MinimisingTheOwnerTest, ItsShownOwnedWindowsHideWithItAndComeBackWithIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Owner, MinimisingTheOwnerTest,
-    ::testing::Values(Minimising{"ByTheProgram", [](HWND o) { ShowWindow(o, SW_MINIMIZE); }, [](HWND o) { ShowWindow(o, SW_RESTORE); }},
-                      Minimising{"ByTheWindowManager", window_manager::Minimized, window_manager::Unminimized}),
+    ::testing::Values(Minimising{"ByTheProgram", [](HWND o, HWND, HWND) { ShowWindow(o, SW_MINIMIZE); },
+                                 [](HWND o) { ShowWindow(o, SW_RESTORE); }},
+                      Minimising{"ByTheWindowManager", [](HWND o, HWND, HWND) { window_manager::Minimized(o); },
+                                 window_manager::Unminimized},
+                      // The window manager may iconify the owned windows first, with their owner.
+                      Minimising{"ByTheWindowManagerOwnedWindowsFirst",
+                                 [](HWND o, HWND owned, HWND ownedByOwned) {
+                                     window_manager::Minimized(ownedByOwned);
+                                     window_manager::Minimized(owned);
+                                     window_manager::Minimized(o);
+                                 },
+                                 window_manager::Unminimized}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OwnedWindowTest, TheActivationOfADisabledOwnerGoesToItsModalWindowShownLast)
