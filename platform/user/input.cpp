@@ -32,6 +32,7 @@ struct State {
     HWND capture = nullptr;
     HWND focus = nullptr;
     HWND active = nullptr;
+    std::map<HWND, HWND> lastFocus;  // top-level window -> the window in it that last had the focus
     BYTE keys[256] = {};       // as of the input taken (GetKeyState)
     BYTE asyncKeys[256] = {};  // as the display reported them (GetAsyncKeyState)
     HWND tracked = nullptr;
@@ -484,6 +485,8 @@ void ForgetWindow(HWND hwnd)
     if (s.capture == hwnd) s.capture = nullptr;
     if (s.focus == hwnd) s.focus = nullptr;
     if (s.active == hwnd) s.active = nullptr;
+    s.lastFocus.erase(hwnd);
+    std::erase_if(s.lastFocus, [hwnd](const auto& kept) { return kept.second == hwnd; });
     if (s.tracked == hwnd) s.tracked = nullptr;
     if (s.moving == hwnd) s.moving = nullptr;
     if (s.pressed == hwnd) s.pressed = nullptr;
@@ -506,6 +509,14 @@ void ForgetWindowTree(HWND hwnd)
     if (s.moving == hwnd) s.moving = nullptr;
 }
 
+HWND LastFocusIn(HWND topLevel)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    auto kept = s.lastFocus.find(topLevel);
+    return kept == s.lastFocus.end() ? nullptr : kept->second;
+}
+
 }  // namespace platform::user::input
 
 using namespace platform::user::input;
@@ -522,6 +533,7 @@ HWND SetFocus(HWND hwnd)
         old = s.focus;
         if (old == hwnd) return old;
         s.focus = hwnd;
+        if (root) s.lastFocus[root] = hwnd;
     }
     if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);

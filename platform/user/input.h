@@ -58,5 +58,8 @@ void EnterModalLoop();
 void BeginMoveDrag(HWND topLevel, bool byPress);
 void ForgetWindow(HWND hwnd);
 void ForgetWindowTree(HWND hwnd);
+// The window of the top-level window's tree that had the keyboard focus last, also after the
+// focus went elsewhere or the window was hidden or disabled; null when none had it, or it is gone.
+HWND LastFocusIn(HWND topLevel);
 
 }  // namespace platform::user::input
