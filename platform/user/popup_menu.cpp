@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "platform/user/builtin_controls.h"
-#include "platform/user/input.h"
 #include "platform/user/menu.h"
+#include "platform/user/modal_loop.h"
 
 namespace platform::user::detail {
 
@@ -247,24 +247,32 @@ bool stillOpen(HWND menu, HWND owner)
     return s != nullptr && s->open;
 }
 
-// Handles the thread's messages until the menu closes. Key input goes to the menu whichever
-// window it was meant for (it may have been queued before the menu opened); mouse input for
-// other windows is dropped, and a press there closes the menu.
-void runMenuLoop(HWND menu, HWND owner)
-{
-    while (stillOpen(menu, owner)) {
-        MSG msg;
-        if (!TakeModalLoopMessage(&msg)) return;
+// The menu's loop. Key input goes to the menu whichever window it was meant for (it may have
+// been queued before the menu opened); mouse input for other windows is dropped, and a press
+// there closes the menu.
+class MenuLoop : public ModalLoop {
+public:
+    MenuLoop(HWND menu, HWND owner) : m_menu(menu), m_owner(owner) {}
+
+private:
+    // Every press comes to the menu, wherever it is (on another program's window too): one
+    // outside it closes it.
+    void Begin() override { SetCapture(m_menu); }
+    bool Continue() override { return stillOpen(m_menu, m_owner); }
+    void Handle(MSG& msg) override
+    {
         if (isKey(msg.message)) {
-            SendMessage(menu, msg.message, msg.wParam, msg.lParam);
-        } else if (isMouse(msg.message) && msg.hwnd != menu) {
-            if (isPress(msg.message)) closeMenu(menu, 0);
+            SendMessage(m_menu, msg.message, msg.wParam, msg.lParam);
+        } else if (isMouse(msg.message) && msg.hwnd != m_menu) {
+            if (isPress(msg.message)) closeMenu(m_menu, 0);
         } else {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
+            ModalLoop::Handle(msg);
         }
     }
-}
+
+    HWND m_menu;
+    HWND m_owner;
+};
 
 }  // namespace
 
@@ -307,7 +315,6 @@ UINT_PTR platform::user::ChooseMenuItem(HWND owner, const std::vector<MenuItem>&
 {
     using namespace detail;
     if (std::none_of(items.begin(), items.end(), choosable)) return 0;
-    input::EnterModalLoop();
     const MenuLayout layout = layOut(items);
     const POINT at = placed(screen, layout.size);
     HWND menu = CreateWindowExA(WS_EX_NOACTIVATE, "#32768", "", WS_POPUP, at.x, at.y, layout.size.cx, layout.size.cy, owner,
@@ -320,10 +327,7 @@ UINT_PTR platform::user::ChooseMenuItem(HWND owner, const std::vector<MenuItem>&
         s->lines = layout.lines;
     }
     ShowWindow(menu, SW_SHOWNOACTIVATE);
-    // Every press comes to the menu, wherever it is (on another program's window too): one
-    // outside it closes it.
-    SetCapture(menu);
-    runMenuLoop(menu, owner);
+    MenuLoop(menu, owner).Run();
     UINT_PTR chosen = 0;
     {
         std::lock_guard lock(TreeMutex());

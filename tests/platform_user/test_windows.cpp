@@ -413,15 +413,15 @@ TEST_F(WindowTest, DraggingByCaptionMovesTheWindow)
     RecordingWnd w;
     w.hitTest = HTCAPTION;
     ASSERT_TRUE(w.CreateTop(100, 100, 200, 150));
+    // The move's loop runs until the release: the whole drag is queued before it.
     input::MouseMove(POINT{150, 150});
     input::MouseButton(POINT{150, 150}, Button::Left, true);
-    Pump();
-    EXPECT_EQ(w.Count(WM_LBUTTONDOWN), 0);  // a caption press is not a client press
     input::MouseMove(POINT{180, 170});
     input::MouseMove(POINT{210, 190});
     input::MouseButton(POINT{210, 190}, Button::Left, false);
     input::MouseMove(POINT{400, 400});
     Pump();
+    EXPECT_EQ(w.Count(WM_LBUTTONDOWN), 0);  // a caption press is not a client press
     RECT r;
     w.GetWindowRect(&r);
     EXPECT_EQ(r.left, 160);
