@@ -727,6 +727,21 @@ INSTANTIATE_TEST_SUITE_P(Buttons, MessageBoxTest,
                                            BoxCase{MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
                                            BoxCase{MB_OK | MB_DEFBUTTON3, IDOK}));
 
+// A quit (a logout) ends a box before anyone read it: it answers as Cancel or No would, whatever
+// its default, and leaves the quit for the loops around it.
+class MessageBoxEndedByAQuit : public ::testing::TestWithParam<BoxCase> {};
+TEST_P(MessageBoxEndedByAQuit, AnswersAsCancelOrNoAndPassesTheQuitOn)
+{
+    PostQuitMessage(3);
+    EXPECT_EQ(MessageBox(nullptr, "text", "caption", GetParam().type), GetParam().expected);
+    MSG quit;
+    ASSERT_TRUE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit ends the thread's own loop too";
+    EXPECT_EQ(quit.wParam, 3u);
+}
+INSTANTIATE_TEST_SUITE_P(Buttons, MessageBoxEndedByAQuit,
+                         ::testing::Values(BoxCase{MB_OK, IDOK}, BoxCase{MB_OKCANCEL, IDCANCEL}, BoxCase{MB_YESNO, IDNO},
+                                           BoxCase{MB_YESNOCANCEL, IDCANCEL}));
+
 // ---- presentation while messages keep coming ----
 
 std::vector<HWND> g_presented;
