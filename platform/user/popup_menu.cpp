@@ -117,10 +117,8 @@ int itemAt(HWND menu, LPARAM point)
     std::lock_guard lock(TreeMutex());
     MenuState* s = stateOf(menu);
     if (s == nullptr) return -1;
-    for (std::size_t i = 0; i < s->lines.size(); ++i) {
-        const RECT& r = s->lines[i].rect;
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return choosable(s->items[i]) ? static_cast<int>(i) : -1;
-    }
+    for (std::size_t i = 0; i < s->lines.size(); ++i)
+        if (CRect(s->lines[i].rect).PtInRect(p)) return choosable(s->items[i]) ? static_cast<int>(i) : -1;
     return -1;
 }
 
@@ -164,10 +162,9 @@ int itemWithMnemonic(HWND menu, int key)
 
 bool insideClient(HWND menu, LPARAM point)
 {
-    RECT c;
+    CRect c;
     GetClientRect(menu, &c);
-    const POINT p{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
-    return p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom;
+    return c.PtInRect(POINT{GET_X_LPARAM(point), GET_Y_LPARAM(point)});
 }
 
 int hotItem(HWND menu)
@@ -215,28 +212,6 @@ bool isKey(UINT message)
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_CHAR;
 }
 
-bool isMouse(UINT message)
-{
-    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_NCMOUSEMOVE && message <= WM_NCRBUTTONUP);
-}
-
-bool isPress(UINT message)
-{
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-    case WM_NCRBUTTONDOWN:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The menu closes with its owner, and when the program loses the keyboard (its owner is no longer
 // the active window).
 bool stillOpen(HWND menu, HWND owner)
@@ -248,26 +223,20 @@ bool stillOpen(HWND menu, HWND owner)
 }
 
 // The menu's loop. Key input goes to the menu whichever window it was meant for (it may have
-// been queued before the menu opened); mouse input for other windows is dropped, and a press
-// there closes the menu.
+// been queued before the menu opened).
 class MenuLoop : public ModalLoop {
 public:
     MenuLoop(HWND menu, HWND owner) : m_menu(menu), m_owner(owner) {}
 
 private:
     // Every press comes to the menu, wherever it is (on another program's window too): one
-    // outside it closes it.
+    // outside it closes it, and so does the loss of the capture (MenuProc).
     void Begin() override { SetCapture(m_menu); }
     bool Continue() override { return stillOpen(m_menu, m_owner); }
     void Handle(MSG& msg) override
     {
-        if (isKey(msg.message)) {
-            SendMessage(m_menu, msg.message, msg.wParam, msg.lParam);
-        } else if (isMouse(msg.message) && msg.hwnd != m_menu) {
-            if (isPress(msg.message)) closeMenu(m_menu, 0);
-        } else {
-            ModalLoop::Handle(msg);
-        }
+        if (isKey(msg.message)) SendMessage(m_menu, msg.message, msg.wParam, msg.lParam);
+        else ModalLoop::Handle(msg);
     }
 
     HWND m_menu;
@@ -295,6 +264,9 @@ LRESULT MenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         chooseItem(hwnd, itemAt(hwnd, lParam));
+        return 0;
+    case WM_CAPTURECHANGED:
+        closeMenu(hwnd, 0);
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

@@ -213,6 +213,7 @@ TEST_P(MenuCloseTest, ClosesWithNothingChosenAndPressesNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Closing, MenuCloseTest,
     ::testing::Values(CloseCase{"APressOnItsOwner", [] { Click(POINT{300, 250}); }},
+                      CloseCase{"ItsOwnerTakingTheMouse", [] { SetCapture(WindowFromPoint(POINT{300, 250})); }},
                       CloseCase{"APressWhereNoWindowOfTheProgramIs",
                                 [] { Click(POINT{GetSystemMetrics(SM_CXSCREEN) - 10, GetSystemMetrics(SM_CYSCREEN) - 10}); }},
                       CloseCase{"TheProgramLosingTheKeyboard", [] { platform::user::window_manager::Deactivated(); }}),
