@@ -17,17 +17,20 @@
 
 namespace {
 
-// Whether WM_CLOSE reaches the window within five seconds.
-bool Closed(HWND window)
+// Whether the message is queued for the window (NULL: any) within five seconds; `remove` as
+// PeekMessage takes it.
+bool Queued(HWND window, UINT message, UINT remove)
 {
     const DWORD start = GetTickCount();
     MSG msg;
     while (GetTickCount() - start < 5000) {
-        if (PeekMessage(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) return true;
+        if (PeekMessage(&msg, window, message, message, remove)) return true;
         platform::user::WaitForQueuedMessage(50);
     }
     return false;
 }
+
+bool Closed(HWND window) { return Queued(window, WM_CLOSE, PM_REMOVE); }
 
 class TerminationSignals : public ::testing::TestWithParam<int> {
 protected:
@@ -115,18 +118,6 @@ public:
     }
 };
 
-// Whether a quit is queued within five seconds.
-bool QuitQueued()
-{
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < 5000) {
-        if (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return true;
-        platform::user::WaitForQueuedMessage(50);
-    }
-    return false;
-}
-
 struct StartUp {
     const char* name;
     bool boxShown;  // the signal comes while a message box is up ("errlog failed.")
@@ -148,7 +139,7 @@ TEST_P(TerminationAtStartUp, ClosesTheMainWindowBeforeTheQuitEndsItsLoop)
             if (!platform::user::RegisterDialogTemplateText("dialog 962\nstyle WS_POPUP | WS_CAPTION\nsize 200 100\n")) std::_Exit(3);
             if (!TakeTerminationSignals()) std::_Exit(2);
             raise(SIGTERM);
-            if (!QuitQueued()) std::_Exit(4);
+            if (!Queued(nullptr, WM_QUIT, PM_NOREMOVE)) std::_Exit(4);
             if (GetParam().boxShown && MessageBox(nullptr, "errlog failed.", "", MB_OK) != IDOK) std::_Exit(5);
             MainWindowNamedAtItsStart main;
             const INT_PTR result = main.DoModal();
