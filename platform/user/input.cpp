@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kernel/clock.h"
+#include "platform/user/modal_loop.h"
 #include "platform/user/window.h"
 #include "platform/user/window_tree.h"
 
@@ -448,7 +449,7 @@ bool PointerToHold(POINT* to)
     return true;
 }
 
-void EnterModalLoop()
+void CancelMouseMode()
 {
     HWND busy;
     {
@@ -464,18 +465,47 @@ void EnterModalLoop()
     ClipCursor(nullptr);
 }
 
-void BeginMoveDrag(HWND topLevel, bool byPress)
+namespace {
+
+// The input taken meanwhile moves the window (takeMove) and its left release ends the move
+// (takeButton).
+class MoveLoop : public ModalLoop {
+public:
+    MoveLoop(HWND window, POINT origin) : m_window(window), m_origin(origin) {}
+
+private:
+    void Begin() override
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        s.moving = m_window;
+        s.moveStartCursor = s.cursor;
+        s.moveStartWindow = m_origin;
+    }
+    bool Continue() override
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        return s.moving == m_window;
+    }
+
+    HWND m_window;
+    POINT m_origin;
+};
+
+}  // namespace
+
+void MoveWindowWithTheMouse(HWND topLevel, bool byPress)
 {
     if (topLevel == nullptr || IsZoomed(topLevel)) return;
     RECT r;
     if (!GetWindowRect(topLevel, &r)) return;
     if (byPress && GetKeyState(VK_LBUTTON) >= 0) return;  // the button was already released
-    EnterModalLoop();
+    MoveLoop loop(topLevel, POINT{r.left, r.top});
+    if (loop.Run()) return;
     State& s = state();
     std::lock_guard lock(s.mutex);
-    s.moving = topLevel;
-    s.moveStartCursor = s.cursor;
-    s.moveStartWindow = POINT{r.left, r.top};
+    if (s.moving == topLevel) s.moving = nullptr;
 }
 
 void ForgetWindow(HWND hwnd)

@@ -396,6 +396,27 @@ TEST_F(ProgramOnXServer, AHotRegionSoundsTheAlarm)
     }));
 }
 
+// Whether the process takes SIGTERM itself (its handler is installed, as the program's start
+// does before it makes its window), as the kernel reports it.
+bool TakesSigterm(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// A logout while the program starts, before its window is made or shown: it ends as its close
+// button ends it, with status 0 and its settings saved.
+TEST_F(ProgramOnXServer, ATerminationSignalAsItStartsEndsItAsTheCloseButtonDoes)
+{
+    const auto deadline = Clock::now() + 30s;
+    while (!TakesSigterm(m_program.Pid()) && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(TakesSigterm(m_program.Pid())) << "the program never took the signal";
+    EndAsAtLogout();
+    EXPECT_TRUE(WaitUntilGone([](const ShownWindow& w) { return w.title == "Vantrel"; }));
+}
+
 // The program whose crash reports have nowhere to go ("./errlog" is a file): it says so in a
 // message box as it starts, before its window shows.
 class ProgramWithoutCrashReports : public ProgramOnXServer {
