@@ -36,6 +36,8 @@ int CDlgRoundRect::OnCreate(LPCREATESTRUCT cs)
 BOOL CDlgRoundRect::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The desktop names the window as its title strip does.
+    SetWindowText(m_strCaption);
     CRect client;
     GetClientRect(&client);
 

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/user/input.h"
+#include "platform/user/CWinApp.h"
+#include "platform/user/builtin_controls.h"
 #include "platform/user/window_tree.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -36,8 +37,9 @@ CDialog::CDialog(LPCSTR templateName, CWnd* parent) : m_pParentWnd(parent)
 
 BOOL CDialog::CreateFromTemplate(UINT templateId, HWND parent)
 {
-    platform::user::DialogTemplate t;
-    if (!platform::user::FindDialogTemplate(templateId, &t)) return FALSE;
+    platform::user::DialogTemplate found;
+    if (m_lpDialogTemplate == nullptr && !platform::user::FindDialogTemplate(templateId, &found)) return FALSE;
+    const platform::user::DialogTemplate& t = m_lpDialogTemplate ? *m_lpDialogTemplate : found;
     DWORD style = t.style & ~WS_VISIBLE;
     int width = t.PixelsX(t.cx), height = t.PixelsY(t.cy);
     if ((style & WS_BORDER) && !(style & WS_CHILD)) width += 2, height += 2;
@@ -82,15 +84,18 @@ BOOL CDialog::OnInitDialog()
     return TRUE;
 }
 
+HWND CDialog::ModalOwner() const
+{
+    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
+    // Another program has the keyboard: the program's own main window is the owner.
+    const CWnd* main = AfxGetMainWnd();
+    if (owner == nullptr && main != nullptr && main != this) owner = main->m_hWnd;
+    return owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+}
+
 INT_PTR CDialog::DoModal()
 {
-    platform::user::input::EnterModalLoop();
-    HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    if (parent == nullptr) {
-        HWND active = ::GetActiveWindow();
-        if (active && ::IsWindowEnabled(active)) parent = active;
-    }
-    if (parent) parent = ::GetAncestor(parent, GA_ROOT);
+    HWND parent = ModalOwner();
     bool disabledParent = false;
     if (parent && ::IsWindowEnabled(parent)) {
         ::EnableWindow(parent, FALSE);
@@ -104,7 +109,7 @@ INT_PTR CDialog::DoModal()
         if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
         return -1;
     }
-    if (m_bContinueModal) RunModalLoop();
+    RunModalLoop();
     if (m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
     if (disabledParent) ::EnableWindow(parent, TRUE);
     if (parent && ::IsWindow(parent)) ::SetActiveWindow(parent);
@@ -143,9 +148,22 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
             return TRUE;
         }
         if (msg->wParam == VK_RETURN) {
-            ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDOK)));
+            const int id = DefaultButtonId();
+            ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, id)));
             return TRUE;
         }
     }
     return FALSE;
+}
+
+int CDialog::DefaultButtonId() const
+{
+    using namespace platform::user::detail;
+    std::lock_guard lock(TreeMutex());
+    const Node* dialog = Find(m_hWnd);
+    for (HWND child : dialog ? dialog->children : std::vector<HWND>{}) {
+        const Node* n = Find(child);
+        if (n && n->classProc == ButtonProc && (n->style & 0xF) == BS_DEFPUSHBUTTON) return static_cast<int>(n->id);
+    }
+    return IDOK;
 }

@@ -37,11 +37,18 @@ public:
 
     UINT m_nIDHelp = 0;
     CWnd* m_pParentWnd = nullptr;
+    // A template the dialog is built from instead of the one of m_nIDHelp; the caller keeps it.
+    const platform::user::DialogTemplate* m_lpDialogTemplate = nullptr;
 
 protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     // Makes the dialog window and its controls from the template, then sends WM_INITDIALOG.
     BOOL CreateFromTemplate(UINT templateId, HWND parent);
+    // The window a modal dialog is owned by and disables: the one the caller named, else the
+    // program's active window, else its main window.
+    HWND ModalOwner() const;
+    // What Enter chooses: the default push button's id, else IDOK.
+    int DefaultButtonId() const;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -7,6 +7,7 @@
 
 #include "platform/user/CWinApp.h"
 #include "platform/user/gdi_bridge.h"
+#include "platform/user/modal_loop.h"
 #include "platform/user/window_tree.h"
 
 const CRuntimeClass CObject::classCObject = {"CObject", nullptr, nullptr};
@@ -430,35 +431,40 @@ HICON CWnd::GetIcon(BOOL big) const
     return n ? (big ? n->bigIcon : n->smallIcon) : nullptr;
 }
 
+namespace {
+
+// The loop of a window run modally: its messages pass through PreTranslateMessage of the window
+// they are for and of its parents up to the modal one (the dialog keys).
+class WindowModalLoop : public platform::user::ModalLoop {
+public:
+    WindowModalLoop(HWND window, const bool& running) : m_window(window), m_running(running) {}
+
+private:
+    bool Continue() override { return m_running && ::IsWindow(m_window); }
+    void Handle(MSG& msg) override
+    {
+        if (!AfxPreTranslateTree(m_window, &msg)) ModalLoop::Handle(msg);
+    }
+    // A modal window shows itself once its initialisation has run and the queue idles.
+    bool Idle() override
+    {
+        if (m_shown) return false;
+        m_shown = true;
+        if (::IsWindowVisible(m_window)) return false;
+        ::ShowWindow(m_window, SW_SHOWNORMAL);
+        return true;
+    }
+
+    HWND m_window;
+    const bool& m_running;
+    bool m_shown = false;
+};
+
+}  // namespace
+
 int CWnd::RunModalLoop(DWORD)
 {
-    m_bContinueModal = true;
-    HWND self = m_hWnd;
-    bool shown = false;
-    while (m_bContinueModal) {
-        MSG msg;
-        if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!shown && ::IsWindow(self) && !::IsWindowVisible(self)) {
-                // A modal window shows itself once its initialisation has run and the queue idles.
-                ::ShowWindow(self, SW_SHOWNORMAL);
-                shown = true;
-                continue;
-            }
-            shown = true;
-            if (!m_bContinueModal) break;
-            WaitMessage();
-            continue;
-        }
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (!AfxPreTranslateTree(self, &msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-        if (!::IsWindow(self)) break;
-    }
+    WindowModalLoop(m_hWnd, m_bContinueModal).Run();
     m_bContinueModal = false;
     return m_nModalResult;
 }

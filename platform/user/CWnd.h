@@ -118,7 +118,7 @@ public:
     CDC* GetWindowDC();
     int ReleaseDC(CDC* dc);
 
-    // The modal loop of this window (DoModal), until EndModalLoop.
+    // The modal loop of this window (DoModal), while ContinueModal (until EndModalLoop).
     virtual int RunModalLoop(DWORD flags = 0);
     virtual void EndModalLoop(int result);
     BOOL ContinueModal() const { return m_bContinueModal; }

@@ -159,7 +159,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_MOVE:
-            platform::user::input::BeginMoveDrag(platform::user::detail::RootOf(hwnd), (wParam & 0xF) == HTCAPTION);
+            platform::user::input::MoveWindowWithTheMouse(platform::user::detail::RootOf(hwnd), (wParam & 0xF) == HTCAPTION);
             return 0;
         case SC_MINIMIZE:
             ShowWindow(hwnd, SW_MINIMIZE);

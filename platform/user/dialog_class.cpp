@@ -1,6 +1,8 @@
-// The dialog class: closing asks for IDCANCEL, and the background is the button face or the
-// brush the dialog's WM_CTLCOLORDLG gives, erased even where the dialog paints nothing itself.
+// The dialog class: closing asks for IDCANCEL, the background is the button face or the brush
+// the dialog's WM_CTLCOLORDLG gives, erased even where the dialog paints nothing itself, and the
+// focus comes back to the control that had it when the dialog is activated again.
 #include "platform/user/builtin_controls.h"
+#include "platform/user/input.h"
 #include "platform/user/surface.h"
 
 namespace platform::user::detail {
@@ -33,6 +35,16 @@ void paintBackground(HWND hwnd)
     if (dc && b.releaseWindowDC) b.releaseWindowDC(hwnd, dc);
 }
 
+// Gives the focus back to the dialog's control that had it last, where that control can still
+// take it; false when there is none.
+bool restoreFocus(HWND hwnd)
+{
+    const HWND control = platform::user::input::LastFocusIn(hwnd);
+    if (control == nullptr || !IsChild(hwnd, control) || !IsWindowVisible(control) || !IsWindowEnabled(control)) return false;
+    SetFocus(control);
+    return true;
+}
+
 }  // namespace
 
 LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -47,6 +59,9 @@ LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         paintBackground(hwnd);
         return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && restoreFocus(hwnd)) return 0;
+        return DefWindowProc(hwnd, message, wParam, lParam);
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kernel/clock.h"
+#include "platform/user/modal_loop.h"
 #include "platform/user/window.h"
 #include "platform/user/window_tree.h"
 
@@ -32,6 +33,7 @@ struct State {
     HWND capture = nullptr;
     HWND focus = nullptr;
     HWND active = nullptr;
+    std::map<HWND, HWND> lastFocus;  // top-level window -> the window in it that last had the focus
     BYTE keys[256] = {};       // as of the input taken (GetKeyState)
     BYTE asyncKeys[256] = {};  // as the display reported them (GetAsyncKeyState)
     HWND tracked = nullptr;
@@ -447,7 +449,7 @@ bool PointerToHold(POINT* to)
     return true;
 }
 
-void EnterModalLoop()
+void CancelMouseMode()
 {
     HWND busy;
     {
@@ -463,18 +465,47 @@ void EnterModalLoop()
     ClipCursor(nullptr);
 }
 
-void BeginMoveDrag(HWND topLevel, bool byPress)
+namespace {
+
+// The input taken meanwhile moves the window (takeMove) and its left release ends the move
+// (takeButton).
+class MoveLoop : public ModalLoop {
+public:
+    MoveLoop(HWND window, POINT origin) : m_window(window), m_origin(origin) {}
+
+private:
+    void Begin() override
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        s.moving = m_window;
+        s.moveStartCursor = s.cursor;
+        s.moveStartWindow = m_origin;
+    }
+    bool Continue() override
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        return s.moving == m_window;
+    }
+
+    HWND m_window;
+    POINT m_origin;
+};
+
+}  // namespace
+
+void MoveWindowWithTheMouse(HWND topLevel, bool byPress)
 {
     if (topLevel == nullptr || IsZoomed(topLevel)) return;
     RECT r;
     if (!GetWindowRect(topLevel, &r)) return;
     if (byPress && GetKeyState(VK_LBUTTON) >= 0) return;  // the button was already released
-    EnterModalLoop();
+    MoveLoop loop(topLevel, POINT{r.left, r.top});
+    if (loop.Run()) return;
     State& s = state();
     std::lock_guard lock(s.mutex);
-    s.moving = topLevel;
-    s.moveStartCursor = s.cursor;
-    s.moveStartWindow = POINT{r.left, r.top};
+    if (s.moving == topLevel) s.moving = nullptr;
 }
 
 void ForgetWindow(HWND hwnd)
@@ -484,6 +515,8 @@ void ForgetWindow(HWND hwnd)
     if (s.capture == hwnd) s.capture = nullptr;
     if (s.focus == hwnd) s.focus = nullptr;
     if (s.active == hwnd) s.active = nullptr;
+    s.lastFocus.erase(hwnd);
+    std::erase_if(s.lastFocus, [hwnd](const auto& kept) { return kept.second == hwnd; });
     if (s.tracked == hwnd) s.tracked = nullptr;
     if (s.moving == hwnd) s.moving = nullptr;
     if (s.pressed == hwnd) s.pressed = nullptr;
@@ -506,6 +539,14 @@ void ForgetWindowTree(HWND hwnd)
     if (s.moving == hwnd) s.moving = nullptr;
 }
 
+HWND LastFocusIn(HWND topLevel)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    auto kept = s.lastFocus.find(topLevel);
+    return kept == s.lastFocus.end() ? nullptr : kept->second;
+}
+
 }  // namespace platform::user::input
 
 using namespace platform::user::input;
@@ -522,6 +563,7 @@ HWND SetFocus(HWND hwnd)
         old = s.focus;
         if (old == hwnd) return old;
         s.focus = hwnd;
+        if (root) s.lastFocus[root] = hwnd;
     }
     if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);

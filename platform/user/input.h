@@ -41,7 +41,7 @@ constexpr UINT kInputRecord = 0x10001;
 void TakeInput(const MSG& record, std::vector<MSG>* out);
 // Whether a record is being taken: until its messages are queued no other record is taken, so
 // that a loop run by a handler of those sent messages takes no input before that record's own
-// (a modal loop drops that record instead: EnterModalLoop).
+// (a modal loop drops that record instead: CancelMouseMode).
 bool TakingInput();
 // Where the display should bring the pointer back to: it is outside the ClipCursor rectangle set
 // during a left press, and that press is still held as the display last reported. Once told, the
@@ -51,12 +51,16 @@ bool PointerToHold(POINT* to);
 // mouse was doing ends first, as on Windows. The window it was busy with (the capture's, else the
 // one that took the left press still held) gets WM_CANCELMODE; the capture and the cursor's
 // confinement are released and a window being moved stays where it is. A record being taken is
-// dropped, so that the loop takes the input after it.
-void EnterModalLoop();
-// The window follows the cursor until the left button is released: the one pressed on its
-// caption (byPress), or that of the next click (a move chosen from the system menu).
-void BeginMoveDrag(HWND topLevel, bool byPress);
+// dropped, so that the loop takes the input after it. The modal loop calls it (modal_loop.h).
+void CancelMouseMode();
+// The window follows the cursor, in a modal loop, until the left button is released: the one
+// pressed on its caption (byPress), or that of the next click (a move chosen from the system
+// menu). A quit ends the move where the window is.
+void MoveWindowWithTheMouse(HWND topLevel, bool byPress);
 void ForgetWindow(HWND hwnd);
 void ForgetWindowTree(HWND hwnd);
+// The window of the top-level window's tree that had the keyboard focus last, also after the
+// focus went elsewhere or the window was hidden or disabled; null when none had it, or it is gone.
+HWND LastFocusIn(HWND topLevel);
 
 }  // namespace platform::user::input

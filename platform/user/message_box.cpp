@@ -1,19 +1,23 @@
-// Message boxes: a dialog window of the layer's own, its text above a row of buttons, run modally
-// over its owner as a dialog is. Enter chooses the default button; Esc, Alt+F4 or the close box
-// choose Cancel, or OK where that is the only button. Its loop ends at WM_QUIT (a termination
-// signal) as every loop of the layer does, which the display's own message boxes could not be made
-// to do. Headless, where no one could answer, the default button is the answer at once.
+// Message boxes: a dialog of the layer's own, its text above a row of buttons, built from a
+// template made for the text and run modally over its owner as every dialog is. Enter chooses
+// the default button; Esc, Alt+F4 or the close box choose Cancel, or OK where that is the only
+// button. Its loop ends at WM_QUIT (a termination signal) as every loop of the layer does, which
+// the display's own message boxes could not be made to do; the box then answers as Cancel or No
+// would, never yes to a question no one read. Headless, where no one could answer, the default
+// button answers at once.
 #include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/user/CDialog.h"
 #include "platform/user/gdi_bridge.h"
-#include "platform/user/input.h"
-#include "platform/user/window.h"
 #include "platform/user/window_tree.h"
 
 namespace {
+
+using platform::user::DialogControlTemplate;
+using platform::user::DialogTemplate;
 
 struct Choice {
     int id;
@@ -38,13 +42,15 @@ int escapeOf(const std::vector<Choice>& buttons)
     return cancel == buttons.end() ? 0 : IDCANCEL;
 }
 
-constexpr int kMargin = 12;
-constexpr int kGap = 14;  // between the text and the buttons
-constexpr int kButtonWidth = 80;
-constexpr int kButtonHeight = 26;
-constexpr int kButtonSpacing = 8;
+// In dialog units of the template's font.
+constexpr int kMarginX = 7;
+constexpr int kMarginY = 7;
+constexpr int kGap = 8;  // between the text and the buttons
+constexpr int kButtonWidth = 46;
+constexpr int kButtonHeight = 14;
+constexpr int kButtonSpacing = 5;
 
-// The text's lines in the standard look's font, one above the other.
+// The text's lines in the standard look's font, one above the other, in pixels.
 SIZE textSize(const std::string& text)
 {
     const auto measure = platform::user::GetGdiBridge().measureControlText;
@@ -58,101 +64,84 @@ SIZE textSize(const std::string& text)
     return size;
 }
 
-// What a box's window keeps while it runs (its GWLP_USERDATA).
-struct Box {
-    int escape = 0;
-    int answer = 0;  // 0 until one is chosen
-};
-
-Box& boxOf(HWND hwnd) { return *reinterpret_cast<Box*>(GetWindowLong(hwnd, GWLP_USERDATA)); }
-
-LRESULT boxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+// The fewest dialog units that cover a size in pixels.
+SIZE unitsCovering(const DialogTemplate& t, SIZE pixels)
 {
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam != 0) {
-        boxOf(hwnd).answer = LOWORD(wParam);
-        return 0;
-    }
-    if (message == WM_CLOSE) {
-        boxOf(hwnd).answer = boxOf(hwnd).escape;
-        return 0;
-    }
-    return CallClassWindowProc(hwnd, message, wParam, lParam);
+    SIZE units{0, 0};
+    while (t.PixelsX(units.cx) < pixels.cx) ++units.cx;
+    while (t.PixelsY(units.cy) < pixels.cy) ++units.cy;
+    return units;
 }
 
-// The box's window, hidden, centred on the owner (or the screen), with its text and buttons.
-HWND makeBox(HWND owner, const std::string& text, const std::string& caption, const std::vector<Choice>& buttons,
-             std::size_t defaultIndex, Box* box)
+// The box's template: the text at the top left, the buttons in a row at the bottom right.
+DialogTemplate templateOf(const std::string& text, const std::string& caption, const std::vector<Choice>& buttons,
+                          std::size_t defaultIndex)
 {
-    const SIZE t = textSize(text);
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.caption = caption;
+    const SIZE textUnits = unitsCovering(t, textSize(text));
     const int rowWidth = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonSpacing) - kButtonSpacing;
-    const int width = std::max<int>(t.cx, rowWidth) + 2 * kMargin;
-    const int height = kMargin + t.cy + kGap + kButtonHeight + kMargin;
-    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner) GetWindowRect(owner, &area);
-    HWND hwnd = CreateWindowExA(0, "#32770", caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2,
-                                width, height, owner, nullptr, nullptr, nullptr);
-    if (hwnd == nullptr) return nullptr;
-    SetWindowLong(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
-    platform::user::detail::SetWindowProc(hwnd, boxProc);
-    CreateWindowExA(0, "Static", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, kMargin, kMargin, t.cx, t.cy, hwnd, nullptr,
-                    nullptr, nullptr);
-    int x = width - kMargin - rowWidth;
+    t.cx = std::max<int>(textUnits.cx, rowWidth) + 2 * kMarginX;
+    t.cy = kMarginY + textUnits.cy + kGap + kButtonHeight + kMarginY;
+    t.controls.push_back(DialogControlTemplate{"Static", -1, kMarginX, kMarginY, textUnits.cx, textUnits.cy,
+                                               WS_CHILD | WS_VISIBLE | SS_LEFT, text});
+    int x = t.cx - kMarginX - rowWidth;
     for (std::size_t i = 0; i < buttons.size(); ++i, x += kButtonWidth + kButtonSpacing) {
         const DWORD kind = i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-        CreateWindowExA(0, "Button", buttons[i].text, WS_CHILD | WS_VISIBLE | kind, x, height - kMargin - kButtonHeight, kButtonWidth,
-                        kButtonHeight, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(buttons[i].id)), nullptr, nullptr);
+        t.controls.push_back(DialogControlTemplate{"Button", buttons[i].id, x, t.cy - kMarginY - kButtonHeight, kButtonWidth,
+                                                   kButtonHeight, WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, buttons[i].text});
     }
-    return hwnd;
+    return t;
 }
 
-// Handles the thread's messages until the box has its answer; Enter and Esc in the box answer
-// as its default button and as closing it do.
-void runBox(HWND hwnd, int defaultId)
-{
-    Box& box = boxOf(hwnd);
-    while (box.answer == 0) {
-        MSG msg;
-        if (!platform::user::TakeModalLoopMessage(&msg)) {
-            box.answer = box.escape ? box.escape : defaultId;
-            return;
-        }
-        if (msg.message == WM_KEYDOWN && (msg.hwnd == hwnd || IsChild(hwnd, msg.hwnd))) {
-            if (msg.wParam == VK_RETURN) box.answer = defaultId;
-            if (msg.wParam == VK_ESCAPE) box.answer = box.escape;
-            if (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+class MessageBoxDialog : public CDialog {
+public:
+    MessageBoxDialog(const DialogTemplate& t, CWnd* owner, std::vector<Choice> buttons, int defaultId)
+        : m_buttons(std::move(buttons)), m_default(defaultId), m_escape(escapeOf(m_buttons))
+    {
+        m_lpDialogTemplate = &t;
+        m_pParentWnd = owner;
     }
-}
+
+    // The button chosen; where none was (a quit ended the box), what Cancel or No would say.
+    int Ask()
+    {
+        const INT_PTR chosen = DoModal();
+        if (chosen > 0) return static_cast<int>(chosen);
+        return m_escape ? m_escape : IDNO;
+    }
+
+private:
+    BOOL OnInitDialog() override
+    {
+        HWND button = ::GetDlgItem(m_hWnd, m_default);
+        ::SetFocus(button);
+        if (platform::user::detail::HostIsHeadless()) PostMessage(WM_COMMAND, MAKEWPARAM(m_default, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        return FALSE;
+    }
+    // Esc and closing the box ask for IDCANCEL.
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        const int id = LOWORD(wParam) == IDCANCEL ? m_escape : LOWORD(wParam);
+        if (std::any_of(m_buttons.begin(), m_buttons.end(), [id](const Choice& c) { return c.id == id; })) EndDialog(id);
+        return TRUE;
+    }
+
+    std::vector<Choice> m_buttons;
+    int m_default;
+    int m_escape;
+};
 
 }  // namespace
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    platform::user::input::EnterModalLoop();
-    const auto buttons = buttonsOf(type);
+    auto buttons = buttonsOf(type);
     const std::size_t defaultIndex = std::min<std::size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
     const int defaultId = buttons[defaultIndex].id;
-    if (platform::user::detail::HostIsHeadless()) return defaultId;
-    if (owner) owner = GetAncestor(owner, GA_ROOT);
-    Box box{escapeOf(buttons)};
-    HWND hwnd = makeBox(owner, text ? text : "", caption ? caption : "", buttons, defaultIndex, &box);
-    if (hwnd == nullptr) return defaultId;
-    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled) EnableWindow(owner, FALSE);
-    ShowWindow(hwnd, SW_SHOW);
-    SetFocus(GetDlgItem(hwnd, defaultId));
-    runBox(hwnd, defaultId);
-    ShowWindow(hwnd, SW_HIDE);
-    if (ownerWasEnabled) EnableWindow(owner, TRUE);
-    if (owner && IsWindow(owner)) SetActiveWindow(owner);
-    DestroyWindow(hwnd);
-    return box.answer;
+    const DialogTemplate t = templateOf(text ? text : "", caption ? caption : "", buttons, defaultIndex);
+    return MessageBoxDialog(t, CWnd::FromHandle(owner), std::move(buttons), defaultId).Ask();
 }
 
-int AfxMessageBox(LPCSTR text, UINT type, UINT)
-{
-    return MessageBox(GetActiveWindow(), text, "", type);
-}
+int AfxMessageBox(LPCSTR text, UINT type, UINT) { return MessageBox(nullptr, text, "", type); }

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "platform/user/builtin_controls.h"
-#include "platform/user/input.h"
 #include "platform/user/menu.h"
+#include "platform/user/modal_loop.h"
 
 namespace platform::user::detail {
 
@@ -117,10 +117,8 @@ int itemAt(HWND menu, LPARAM point)
     std::lock_guard lock(TreeMutex());
     MenuState* s = stateOf(menu);
     if (s == nullptr) return -1;
-    for (std::size_t i = 0; i < s->lines.size(); ++i) {
-        const RECT& r = s->lines[i].rect;
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return choosable(s->items[i]) ? static_cast<int>(i) : -1;
-    }
+    for (std::size_t i = 0; i < s->lines.size(); ++i)
+        if (CRect(s->lines[i].rect).PtInRect(p)) return choosable(s->items[i]) ? static_cast<int>(i) : -1;
     return -1;
 }
 
@@ -164,10 +162,9 @@ int itemWithMnemonic(HWND menu, int key)
 
 bool insideClient(HWND menu, LPARAM point)
 {
-    RECT c;
+    CRect c;
     GetClientRect(menu, &c);
-    const POINT p{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
-    return p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom;
+    return c.PtInRect(POINT{GET_X_LPARAM(point), GET_Y_LPARAM(point)});
 }
 
 int hotItem(HWND menu)
@@ -215,28 +212,6 @@ bool isKey(UINT message)
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_CHAR;
 }
 
-bool isMouse(UINT message)
-{
-    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_NCMOUSEMOVE && message <= WM_NCRBUTTONUP);
-}
-
-bool isPress(UINT message)
-{
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-    case WM_NCRBUTTONDOWN:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The menu closes with its owner, and when the program loses the keyboard (its owner is no longer
 // the active window).
 bool stillOpen(HWND menu, HWND owner)
@@ -247,24 +222,26 @@ bool stillOpen(HWND menu, HWND owner)
     return s != nullptr && s->open;
 }
 
-// Handles the thread's messages until the menu closes. Key input goes to the menu whichever
-// window it was meant for (it may have been queued before the menu opened); mouse input for
-// other windows is dropped, and a press there closes the menu.
-void runMenuLoop(HWND menu, HWND owner)
-{
-    while (stillOpen(menu, owner)) {
-        MSG msg;
-        if (!TakeModalLoopMessage(&msg)) return;
-        if (isKey(msg.message)) {
-            SendMessage(menu, msg.message, msg.wParam, msg.lParam);
-        } else if (isMouse(msg.message) && msg.hwnd != menu) {
-            if (isPress(msg.message)) closeMenu(menu, 0);
-        } else {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
+// The menu's loop. Key input goes to the menu whichever window it was meant for (it may have
+// been queued before the menu opened).
+class MenuLoop : public ModalLoop {
+public:
+    MenuLoop(HWND menu, HWND owner) : m_menu(menu), m_owner(owner) {}
+
+private:
+    // Every press comes to the menu, wherever it is (on another program's window too): one
+    // outside it closes it, and so does the loss of the capture (MenuProc).
+    void Begin() override { SetCapture(m_menu); }
+    bool Continue() override { return stillOpen(m_menu, m_owner); }
+    void Handle(MSG& msg) override
+    {
+        if (isKey(msg.message)) SendMessage(m_menu, msg.message, msg.wParam, msg.lParam);
+        else ModalLoop::Handle(msg);
     }
-}
+
+    HWND m_menu;
+    HWND m_owner;
+};
 
 }  // namespace
 
@@ -288,6 +265,9 @@ LRESULT MenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP:
         chooseItem(hwnd, itemAt(hwnd, lParam));
         return 0;
+    case WM_CAPTURECHANGED:
+        closeMenu(hwnd, 0);
+        return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         keyDown(hwnd, static_cast<int>(wParam));
@@ -307,7 +287,6 @@ UINT_PTR platform::user::ChooseMenuItem(HWND owner, const std::vector<MenuItem>&
 {
     using namespace detail;
     if (std::none_of(items.begin(), items.end(), choosable)) return 0;
-    input::EnterModalLoop();
     const MenuLayout layout = layOut(items);
     const POINT at = placed(screen, layout.size);
     HWND menu = CreateWindowExA(WS_EX_NOACTIVATE, "#32768", "", WS_POPUP, at.x, at.y, layout.size.cx, layout.size.cy, owner,
@@ -320,10 +299,7 @@ UINT_PTR platform::user::ChooseMenuItem(HWND owner, const std::vector<MenuItem>&
         s->lines = layout.lines;
     }
     ShowWindow(menu, SW_SHOWNOACTIVATE);
-    // Every press comes to the menu, wherever it is (on another program's window too): one
-    // outside it closes it.
-    SetCapture(menu);
-    runMenuLoop(menu, owner);
+    MenuLoop(menu, owner).Run();
     UINT_PTR chosen = 0;
     {
         std::lock_guard lock(TreeMutex());

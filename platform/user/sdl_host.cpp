@@ -11,6 +11,7 @@
 #include "platform/user/gdi_bridge.h"
 #include "platform/user/gl_bridge.h"
 #include "platform/user/input.h"
+#include "platform/user/owned_windows.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_tree.h"
 
@@ -231,7 +232,9 @@ void windowEvent(const SDL_WindowEvent& e)
         else if (host().maximizedByDisplay.erase(e.windowID)) window_manager::Unmaximized(hwnd);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        window_manager::Activated(hwnd);
+        // Not when the keyboard has gone on since: a disabled window would hand it back to its modal
+        // window, taking it from where it went.
+        if (SDL_GetKeyboardFocus() == SDL_GetWindowFromID(e.windowID)) window_manager::Activated(hwnd);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         // The keyboard going to another of the program's windows activates that one instead.
@@ -304,6 +307,8 @@ void HostCreate(Node& n)
     if (window == nullptr) return;
     n.host = window;
     host().byId[SDL_GetWindowID(window)] = n.hwnd;
+    // The display keeps an owned window above its owner and with it (on X11: WM_TRANSIENT_FOR).
+    if (const Node* owner = OwnerOf(n); owner != nullptr && owner->host != nullptr) SDL_SetWindowModalFor(window, sdlOf(*owner));
 }
 
 void HostDestroy(Node& n)
@@ -355,6 +360,13 @@ void HostSyncShow(Node& n)
 void HostSetTitle(Node& n)
 {
     if (n.host) SDL_SetWindowTitle(sdlOf(n), n.text.c_str());
+}
+
+void HostBringToFront(Node& n)
+{
+    if (n.host == nullptr || !(n.style & WS_VISIBLE) || host().headless) return;
+    SDL_RaiseWindow(sdlOf(n));
+    SDL_SetWindowInputFocus(sdlOf(n));
 }
 
 void HostSetIcon(Node& n)

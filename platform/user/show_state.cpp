@@ -1,6 +1,7 @@
 // Show states: shown and hidden, minimised, maximised and restored, enabled and disabled; and
 // what the window manager does to them.
 #include "platform/user/input.h"
+#include "platform/user/owned_windows.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_tree.h"
 
@@ -74,6 +75,7 @@ void changeState(HWND hwnd, bool minimized, bool maximized, bool byDisplay)
     GetWindowRect(hwnd, &after);
     if ((before.right - before.left) == (after.right - after.left) && (before.bottom - before.top) == (after.bottom - after.top))
         SendMessage(hwnd, WM_SIZE, kind, MAKELPARAM(c.right, c.bottom));
+    FollowOwner(hwnd, minimized);
 }
 
 // The window's show state; false for a window that is not a shown top-level window.
@@ -185,13 +187,13 @@ namespace platform::user::window_manager {
 void Minimized(HWND topLevel)
 {
     bool mn, mx;
-    if (stateOf(topLevel, &mn, &mx) && !mn) changeState(topLevel, true, mx, true);
+    if (stateOf(topLevel, &mn, &mx) && !mn && !HasOwner(topLevel)) changeState(topLevel, true, mx, true);
 }
 
 void Unminimized(HWND topLevel)
 {
     bool mn, mx;
-    if (stateOf(topLevel, &mn, &mx) && mn) changeState(topLevel, false, mx, true);
+    if (stateOf(topLevel, &mn, &mx) && mn && !HasOwner(topLevel)) changeState(topLevel, false, mx, true);
 }
 
 void Maximized(HWND topLevel)
@@ -208,9 +210,18 @@ void Unmaximized(HWND topLevel)
 
 void Activated(HWND topLevel)
 {
-    if (GetActiveWindow() != topLevel && IsWindowEnabled(topLevel)) SetActiveWindow(topLevel);
+    // A disabled window hands the activation on to its modal window, which comes to the front.
+    const HWND target = ActivationTargetOf(topLevel);
+    if (target != nullptr && target != topLevel) BringToFront(target);
+    if (target != nullptr && GetActiveWindow() != target) SetActiveWindow(target);
 }
 
-void Deactivated() { SetActiveWindow(nullptr); }
+void Deactivated()
+{
+    // The keyboard focus goes with the activation; a dialog gets its control's back when it is
+    // activated again.
+    SetActiveWindow(nullptr);
+    SetFocus(nullptr);
+}
 
 }  // namespace platform::user::window_manager

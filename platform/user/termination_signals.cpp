@@ -89,8 +89,17 @@ BOOL TakeTerminationSignals()
 
 void CloseWindowOnTerminationSignals(HWND window)
 {
-    Target& t = target();
-    std::lock_guard lock(t.mutex);
-    t.window = window;
-    if (window != nullptr && t.pending && PostMessage(window, WM_CLOSE, 0, 0)) t.pending = false;
+    {
+        Target& t = target();
+        std::lock_guard lock(t.mutex);
+        t.window = window;
+        if (window == nullptr || !t.pending) return;
+        t.pending = false;
+    }
+    // The quit that ended the loops running at the signal (a message box at start-up) would
+    // overtake the close: it goes behind it, so that the window closes as its close button does.
+    MSG quit;
+    PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    PostMessage(window, WM_CLOSE, 0, 0);
+    PostQuitMessage(0);
 }

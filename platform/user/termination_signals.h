@@ -11,6 +11,7 @@
 BOOL TakeTerminationSignals();
 
 // The window a signal closes (WM_CLOSE posted to it); NULL: none. A signal that comes while there
-// is no window is kept and closes the next window named. Without TakeTerminationSignals the
-// signals keep their default action and this only names the window.
+// is no window ends the modal loops that run then (a message box at start-up) and is kept: it
+// closes the next window named, before any loop over that window takes the quit. Without
+// TakeTerminationSignals the signals keep their default action and this only names the window.
 void CloseWindowOnTerminationSignals(HWND window);

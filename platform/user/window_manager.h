@@ -9,7 +9,8 @@
 
 namespace platform::user::window_manager {
 
-// Iconified: IsIconic, WM_SIZE with SIZE_MINIMIZED.
+// Iconified: IsIconic, WM_SIZE with SIZE_MINIMIZED. A window with an owner is not minimised on its
+// own (a window manager iconifies it with its owner): it hides and comes back with its owner.
 void Minimized(HWND topLevel);
 // Back from iconified, to maximised or restored as it was before: WM_SIZE with SIZE_MAXIMIZED or
 // SIZE_RESTORED.
@@ -19,11 +20,13 @@ void Unminimized(HWND topLevel);
 void Maximized(HWND topLevel);
 // Back from maximised: WM_SIZE with SIZE_RESTORED.
 void Unmaximized(HWND topLevel);
-// Given the keyboard: WM_NCACTIVATE and WM_ACTIVATE, unless it is disabled (a modal dialog of its
-// own keeps the activation then).
+// Given the keyboard: WM_NCACTIVATE and WM_ACTIVATE; a disabled window hands the activation on to
+// the enabled window it owns that was created last (its modal dialog), which the display brings to
+// the front with the keyboard.
 void Activated(HWND topLevel);
 // The keyboard went to another program, or to none: the active window gets WM_NCACTIVATE and
-// WM_ACTIVATE with WA_INACTIVE, and none of the program's windows is active.
+// WM_ACTIVATE with WA_INACTIVE, the focus WM_KILLFOCUS, and none of the program's windows is
+// active or has the focus.
 void Deactivated();
 
 }  // namespace platform::user::window_manager

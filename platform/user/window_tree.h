@@ -43,6 +43,7 @@ struct Node {
     RECT restoreRect{};
     bool minimized = false;
     bool maximized = false;
+    bool hiddenWithOwner = false;  // an owned window, hidden while its owner is minimised
     WNDPROC proc = nullptr;  // where messages go: the class procedure, or an attached object's (null: DefWindowProc)
     LONG_PTR userData = 0;
     std::thread::id thread;
@@ -167,6 +168,8 @@ void HostDestroy(Node& n);
 void HostSyncGeometry(Node& n);
 void HostSyncShow(Node& n);
 void HostSetTitle(Node& n);
+// Raises the shown display window and gives it the keyboard.
+void HostBringToFront(Node& n);
 // Hands the window's big icon (else its small one) to the display, for the desktop to show.
 void HostSetIcon(Node& n);
 // Hands the parts of the picture to the display (window coordinates); whole: the display has none

@@ -198,8 +198,8 @@ TEST_F(MainWindowTest, DraggedByItsBodyOnlyWhenRestored)
         dlg.GetWindowRect(&before);
         CPoint body(5, 140);
         dlg.ClientToScreen(&body);
+        // Queued whole: a press that starts moving the window runs the move's loop until the release.
         input::MouseButton(body, input::Button::Left, true);
-        Pump();
         input::MouseMove(CPoint(body.x + 30, body.y + 20));
         input::MouseButton(CPoint(body.x + 30, body.y + 20), input::Button::Left, false);
         Pump();

@@ -84,11 +84,11 @@ inline void Drag(HWND hwnd, POINT from, POINT to)
 {
     using platform::user::input::Button;
     const POINT start = OnScreen(hwnd, from.x, from.y), end = OnScreen(hwnd, to.x, to.y);
+    // Queued whole, as the user's hand makes it: a press that starts moving the window runs the
+    // move's loop until the release.
     platform::user::input::MouseMove(start);
     platform::user::input::MouseButton(start, Button::Left, true);
-    Pump();
     platform::user::input::MouseMove(end);
-    Pump();
     platform::user::input::MouseButton(end, Button::Left, false);
     Pump();
 }

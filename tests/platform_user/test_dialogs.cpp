@@ -8,10 +8,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "platform/user/CDialog.h"
 #include "platform/user/CStatic.h"
 #include "platform/user/CWinApp.h"
+#include "platform/user/window_manager.h"
 #include "tests/platform_user/user_test_support.h"
 
 using namespace user_test;
@@ -219,6 +221,135 @@ TEST_F(DialogTest, ModalLoopsNestAndEachReturnsItsResult)
     EXPECT_TRUE(outer.enabledAgain);
     EXPECT_EQ(outer.m_hWnd, nullptr);  // DoModal destroys the window at the end
 }
+
+// ---- a quit in a loop inside a dialog ----
+
+constexpr UINT kRunInner = WM_USER + 8;
+
+// A dialog over which one more loop runs, and a quit comes as it begins. A dialog the quit never
+// reaches is ended some seconds on, and the case fails.
+class DialogWithAnInnerLoop : public CDialog {
+public:
+    explicit DialogWithAnInnerLoop(void (*inner)(CDialog& owner)) : CDialog(900u), m_inner(inner) {}
+    bool innerEnded = false;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        PostMessage(kRunInner);
+        SetTimer(1, 5000, GiveUp);
+        return TRUE;
+    }
+    LRESULT OnRunInner(WPARAM, LPARAM)
+    {
+        PostQuitMessage(4);
+        m_inner(*this);
+        innerEnded = true;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    static void GiveUp(HWND hwnd, UINT, UINT_PTR, DWORD) { static_cast<CDialog*>(CWnd::FromHandlePermanent(hwnd))->EndDialog(IDABORT); }
+    void (*m_inner)(CDialog& owner);
+};
+BEGIN_MESSAGE_MAP(DialogWithAnInnerLoop, CDialog)
+ON_MESSAGE(kRunInner, &DialogWithAnInnerLoop::OnRunInner)
+END_MESSAGE_MAP()
+
+struct InnerLoop {
+    const char* name;
+    void (*run)(CDialog& owner);
+};
+void PrintTo(const InnerLoop& l, std::ostream* out) { *out << l.name; }
+
+const InnerLoop kInnerLoops[] = {
+    {"Menu", [](CDialog& owner) { platform::user::ChooseMenuItem(owner.m_hWnd, {{MF_STRING, 1, "&Item"}}, POINT{10, 10}); }},
+    {"MessageBox", [](CDialog& owner) { owner.MessageBox("text", "caption", MB_YESNO); }},
+    {"Dialog",
+     [](CDialog& owner) {
+         CDialog inner(901u, &owner);
+         inner.DoModal();
+     }},
+    {"WindowMove", [](CDialog& owner) { owner.SendMessage(WM_SYSCOMMAND, SC_MOVE, 0); }},
+};
+
+class AQuitInAnInnerLoop : public DialogTest, public ::testing::WithParamInterface<InnerLoop> {};
+
+TEST_P(AQuitInAnInnerLoop, EndsItAndEveryLoopAroundIt)
+{
+    DialogWithAnInnerLoop outer(GetParam().run);
+    EXPECT_EQ(outer.DoModal(), -1) << "the dialog's loop ended at the quit, not given up on";
+    EXPECT_TRUE(outer.innerEnded);
+    MSG quit;
+    ASSERT_TRUE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit reaches the thread's own loop";
+    EXPECT_EQ(quit.wParam, 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLoop, AQuitInAnInnerLoop, ::testing::ValuesIn(kInnerLoops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the window a modal dialog disables ----
+
+// Ends itself as soon as its loop runs.
+class AnsweredDialog : public CDialog {
+public:
+    explicit AnsweredDialog(CWnd* owner) : CDialog(901u, owner) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        PostMessage(WM_COMMAND, IDCANCEL);
+        return TRUE;
+    }
+};
+
+struct Modal {
+    const char* name;
+    void (*run)(CWnd* named);
+};
+const Modal kModals[] = {
+    {"Dialog", [](CWnd* named) { AnsweredDialog(named).DoModal(); }},
+    {"MessageBox", [](CWnd* named) { MessageBox(named ? named->m_hWnd : nullptr, "text", "caption", MB_OK); }},
+};
+
+struct Owner {
+    const char* name;
+    bool named;           // the caller names the main window
+    bool programActive;   // another of its windows is active; else another program has the keyboard
+    bool mainDisabled;    // else the active window
+};
+const Owner kOwners[] = {
+    {"TheWindowNamed", true, true, true},
+    {"TheActiveWindow", false, true, false},
+    {"TheMainWindowWhileAnotherProgramHasTheKeyboard", false, false, true},
+};
+
+int TimesDisabled(const RecordingWnd& w)
+{
+    return static_cast<int>(std::count_if(w.log.begin(), w.log.end(), [](const Logged& l) { return l.message == WM_ENABLE && !l.wParam; }));
+}
+
+class ModalOwnerTest : public DialogTest, public ::testing::WithParamInterface<std::tuple<Modal, Owner>> {};
+
+TEST_P(ModalOwnerTest, IsDisabledWhileItRuns)
+{
+    const auto& [modal, owner] = GetParam();
+    CWinApp app;
+    RecordingWnd main, other;
+    ASSERT_TRUE(main.CreateTop(0, 0, 400, 300));
+    ASSERT_TRUE(other.CreateTop(500, 0, 200, 200));
+    app.m_pMainWnd = &main;
+    other.SetActiveWindow();
+    if (!owner.programActive) platform::user::window_manager::Deactivated();
+    modal.run(owner.named ? &main : nullptr);
+    EXPECT_EQ(TimesDisabled(main), owner.mainDisabled ? 1 : 0);
+    EXPECT_EQ(TimesDisabled(other), owner.mainDisabled ? 0 : 1);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    EXPECT_TRUE(other.IsWindowEnabled());
+    app.m_pMainWnd = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ModalOwnerTest, ::testing::Combine(::testing::ValuesIn(kModals), ::testing::ValuesIn(kOwners)),
+                         [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
 
 class MaximisedDialog : public CDialog {
 public:

@@ -150,7 +150,11 @@ const ModalLoop kModalLoops[] = {
          EXPECT_EQ(dialog.DoModal(), IDOK);
      }},
     {"MessageBox", [](CWnd& owner) { MessageBox(owner.GetSafeHwnd(), "text", "caption", MB_OK); }},
-    {"WindowMove", [](CWnd& owner) { owner.SendMessage(WM_SYSCOMMAND, SC_MOVE, 0); }},
+    {"WindowMove",
+     [](CWnd& owner) {
+         input::MouseButton(POINT{100, 100}, Button::Left, false);  // the release that ends the move
+         owner.SendMessage(WM_SYSCOMMAND, SC_MOVE, 0);
+     }},
 };
 
 void PrintTo(const ModalLoop& l, std::ostream* out) { *out << l.name; }

@@ -213,6 +213,7 @@ TEST_P(MenuCloseTest, ClosesWithNothingChosenAndPressesNothingElse)
 INSTANTIATE_TEST_SUITE_P(
     Closing, MenuCloseTest,
     ::testing::Values(CloseCase{"APressOnItsOwner", [] { Click(POINT{300, 250}); }},
+                      CloseCase{"ItsOwnerTakingTheMouse", [] { SetCapture(WindowFromPoint(POINT{300, 250})); }},
                       CloseCase{"APressWhereNoWindowOfTheProgramIs",
                                 [] { Click(POINT{GetSystemMetrics(SM_CXSCREEN) - 10, GetSystemMetrics(SM_CYSCREEN) - 10}); }},
                       CloseCase{"TheProgramLosingTheKeyboard", [] { platform::user::window_manager::Deactivated(); }}),
@@ -309,17 +310,26 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"Close", 0, SW_SHOWMAXIMIZED, 'C', SC_CLOSE}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Runs g_whileOpen once the window was told to move: its move's loop runs by then.
+void RunWhileMoving(HWND hwnd, UINT message, UINT_PTR id, DWORD time)
+{
+    const Logged* last = static_cast<RecordingWnd*>(CWnd::FromHandlePermanent(hwnd))->Last(WM_SYSCOMMAND);
+    if (last && (last->wParam & 0xFFF0) == SC_MOVE) RunWhileOpen(hwnd, message, id, time);
+}
+
 TEST_F(SystemMenuTest, MoveLetsTheWindowFollowTheMouseUntilAClick)
 {
+    g_whileOpen = [] {
+        input::MouseMove(POINT{130, 120});
+        Click(POINT{150, 130});
+        input::MouseMove(POINT{300, 300});
+    };
     input::MouseMove(POINT{100, 100});
     AltSpace();
     Press('M');
+    w.SetTimer(1, 10, RunWhileMoving);
     Pump();
     ASSERT_EQ(CommandChosen(), SC_MOVE);
-    input::MouseMove(POINT{130, 120});
-    Click(POINT{150, 130});
-    input::MouseMove(POINT{300, 300});
-    Pump();
     const RECT r = RectOf(w.GetSafeHwnd());
     EXPECT_EQ(r.left, 90);
     EXPECT_EQ(r.top, 60);

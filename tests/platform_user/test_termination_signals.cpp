@@ -17,17 +17,20 @@
 
 namespace {
 
-// Whether WM_CLOSE reaches the window within five seconds.
-bool Closed(HWND window)
+// Whether the message is queued for the window (NULL: any) within five seconds; `remove` as
+// PeekMessage takes it.
+bool Queued(HWND window, UINT message, UINT remove)
 {
     const DWORD start = GetTickCount();
     MSG msg;
     while (GetTickCount() - start < 5000) {
-        if (PeekMessage(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) return true;
+        if (PeekMessage(&msg, window, message, message, remove)) return true;
         platform::user::WaitForQueuedMessage(50);
     }
     return false;
 }
+
+bool Closed(HWND window) { return Queued(window, WM_CLOSE, PM_REMOVE); }
 
 class TerminationSignals : public ::testing::TestWithParam<int> {
 protected:
@@ -96,6 +99,57 @@ TEST(TerminationSignalsWithoutWindow, SignalIsKeptForTheNextWindow)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// The program's main window, named to the signals once it is made, as the program's is.
+class MainWindowNamedAtItsStart : public CDialog {
+public:
+    MainWindowNamedAtItsStart() : CDialog(962u) {}
+    bool closed = false;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        CloseWindowOnTerminationSignals(m_hWnd);
+        return TRUE;
+    }
+    void OnCancel() override
+    {
+        closed = true;
+        CDialog::OnCancel();
+    }
+};
+
+struct StartUp {
+    const char* name;
+    bool boxShown;  // the signal comes while a message box is up ("errlog failed.")
+};
+void PrintTo(const StartUp& s, std::ostream* out) { *out << s.name; }
+
+class TerminationAtStartUp : public ::testing::TestWithParam<StartUp> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// A logout before the main window is made: once it is, the window closes as its close button
+// closes it, and only then does the quit end its loop.
+TEST_P(TerminationAtStartUp, ClosesTheMainWindowBeforeTheQuitEndsItsLoop)
+{
+    EXPECT_EXIT(
+        {
+            alarm(30);
+            if (!platform::user::RegisterDialogTemplateText("dialog 962\nstyle WS_POPUP | WS_CAPTION\nsize 200 100\n")) std::_Exit(3);
+            if (!TakeTerminationSignals()) std::_Exit(2);
+            raise(SIGTERM);
+            if (!Queued(nullptr, WM_QUIT, PM_NOREMOVE)) std::_Exit(4);
+            if (GetParam().boxShown && MessageBox(nullptr, "errlog failed.", "", MB_OK) != IDOK) std::_Exit(5);
+            MainWindowNamedAtItsStart main;
+            const INT_PTR result = main.DoModal();
+            std::_Exit(main.closed && result == IDCANCEL ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStart, TerminationAtStartUp, ::testing::Values(StartUp{"NothingShown", false}, StartUp{"AMessageBoxShown", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 constexpr UINT kOpenLoop = WM_USER + 1;
 

@@ -469,15 +469,15 @@ TEST_F(WindowTest, DraggingByCaptionMovesTheWindow)
     RecordingWnd w;
     w.hitTest = HTCAPTION;
     ASSERT_TRUE(w.CreateTop(100, 100, 200, 150));
+    // The move's loop runs until the release: the whole drag is queued before it.
     input::MouseMove(POINT{150, 150});
     input::MouseButton(POINT{150, 150}, Button::Left, true);
-    Pump();
-    EXPECT_EQ(w.Count(WM_LBUTTONDOWN), 0);  // a caption press is not a client press
     input::MouseMove(POINT{180, 170});
     input::MouseMove(POINT{210, 190});
     input::MouseButton(POINT{210, 190}, Button::Left, false);
     input::MouseMove(POINT{400, 400});
     Pump();
+    EXPECT_EQ(w.Count(WM_LBUTTONDOWN), 0);  // a caption press is not a client press
     RECT r;
     w.GetWindowRect(&r);
     EXPECT_EQ(r.left, 160);
@@ -782,6 +782,21 @@ INSTANTIATE_TEST_SUITE_P(Buttons, MessageBoxTest,
                                            BoxCase{MB_YESNO, IDYES}, BoxCase{MB_YESNO | MB_DEFBUTTON2, IDNO},
                                            BoxCase{MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
                                            BoxCase{MB_OK | MB_DEFBUTTON3, IDOK}));
+
+// A quit (a logout) ends a box before anyone read it: it answers as Cancel or No would, whatever
+// its default, and leaves the quit for the loops around it.
+class MessageBoxEndedByAQuit : public ::testing::TestWithParam<BoxCase> {};
+TEST_P(MessageBoxEndedByAQuit, AnswersAsCancelOrNoAndPassesTheQuitOn)
+{
+    PostQuitMessage(3);
+    EXPECT_EQ(MessageBox(nullptr, "text", "caption", GetParam().type), GetParam().expected);
+    MSG quit;
+    ASSERT_TRUE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit ends the thread's own loop too";
+    EXPECT_EQ(quit.wParam, 3u);
+}
+INSTANTIATE_TEST_SUITE_P(Buttons, MessageBoxEndedByAQuit,
+                         ::testing::Values(BoxCase{MB_OK, IDOK}, BoxCase{MB_OKCANCEL, IDCANCEL}, BoxCase{MB_YESNO, IDNO},
+                                           BoxCase{MB_YESNOCANCEL, IDCANCEL}));
 
 // ---- presentation while messages keep coming ----
 

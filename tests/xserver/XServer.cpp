@@ -298,6 +298,18 @@ bool XServer::NoWindowLeft(long pid, std::string* left)
     }
 }
 
+void XServer::Iconify(unsigned long window)
+{
+    XIconifyWindow(m_display, window, DefaultScreen(m_display));
+    Flush();
+}
+
+unsigned long XServer::TransientFor(unsigned long window)
+{
+    Window owner = None;
+    return XGetTransientForHint(m_display, window, &owner) ? owner : None;
+}
+
 unsigned long XServer::Focus()
 {
     Window focus = None;

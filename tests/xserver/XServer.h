@@ -72,8 +72,12 @@ public:
     // Waits some seconds until the process shows no window (the server drops a program's windows
     // a moment after it ends); false, with the windows still shown, when it still does.
     bool NoWindowLeft(long pid, std::string* left);
+    // Minimises the window as a task bar or the window's frame does: asks the window manager.
+    void Iconify(unsigned long window);
     // The window that has the keyboard (0 when none has).
     unsigned long Focus();
+    // The window that a window belongs to (WM_TRANSIENT_FOR); 0 for none.
+    unsigned long TransientFor(unsigned long window);
     // The first picture of the icon that a window hands the desktop (_NET_WM_ICON), as straight
     // ARGB words; an empty picture when it has none.
     platform::user::Picture Icon(unsigned long window);

@@ -1,6 +1,6 @@
 // The window layer's message box on a real X server, answered as a user answers one: a click on
-// one of its buttons, Enter or Esc. It shows its text and buttons over its owner, which it
-// disables while it runs and hands the activation back to after.
+// one of its buttons, Enter or Esc; or ended by a quit (a logout). It shows its text and buttons
+// over its owner, which it disables while it runs and hands the activation back to after.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -91,6 +91,7 @@ const Answer kAnswers[] = {
     {"EscapeCancels", MB_YESNOCANCEL, [](XServer& x, HWND, const ShownWindow& s) { TypeIn(x, s, XK_Escape); }, IDCANCEL},
     {"EscapeOnALoneOk", MB_OK, [](XServer& x, HWND, const ShownWindow& s) { TypeIn(x, s, XK_Escape); }, IDOK},
     {"AltF4ClosesIt", MB_OKCANCEL, [](XServer& x, HWND, const ShownWindow& s) { TypeIn(x, s, XK_F4, XK_Alt_L); }, IDCANCEL},
+    {"AQuitSaysNo", MB_YESNO, [](XServer&, HWND, const ShownWindow&) { PostQuitMessage(0); }, IDNO},
 };
 
 class MessageBoxOnXServer : public OwnWindowsOnXServer, public ::testing::WithParamInterface<Answer> {

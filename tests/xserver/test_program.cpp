@@ -5,7 +5,9 @@
 // system menu whose About item opens the About box, and its close button ends it with exit
 // status 0 and the settings saved. Under a window manager, beside another program: brought back
 // by the desktop after its minimise button it is maximised and minimises again, and its system
-// menu closes when the user turns to the other program or the desktop.
+// menu closes when the user turns to the other program or the desktop; a curve window and the
+// About box stay above the main window and go with it, and after the other program had the
+// keyboard, R acts at once.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -394,6 +396,27 @@ TEST_F(ProgramOnXServer, AHotRegionSoundsTheAlarm)
     }));
 }
 
+// Whether the process takes SIGTERM itself (its handler is installed, as the program's start
+// does before it makes its window), as the kernel reports it.
+bool TakesSigterm(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// A logout while the program starts, before its window is made or shown: it ends as its close
+// button ends it, with status 0 and its settings saved.
+TEST_F(ProgramOnXServer, ATerminationSignalAsItStartsEndsItAsTheCloseButtonDoes)
+{
+    const auto deadline = Clock::now() + 30s;
+    while (!TakesSigterm(m_program.Pid()) && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(TakesSigterm(m_program.Pid())) << "the program never took the signal";
+    EndAsAtLogout();
+    EXPECT_TRUE(WaitUntilGone([](const ShownWindow& w) { return w.title == "Vantrel"; }));
+}
+
 // The program whose crash reports have nowhere to go ("./errlog" is a file): it says so in a
 // message box as it starts, before its window shows.
 class ProgramWithoutCrashReports : public ProgramOnXServer {
@@ -646,6 +669,165 @@ TEST_F(ProgramOnXServer, BroughtBackByTheDesktopAfterItsMinimiseButtonItIsMaximi
     EXPECT_TRUE(WaitUntilGone(IsMain)) << "the program took itself for minimised still:" << Shown();
     EndAsAtLogout();
 }
+
+// In Compare, a rectangle opens its curve window, which the desktop knows as the main window's
+// and by its caption. A click on the main window (a tool button) leaves it above the main window,
+// and it goes and comes back with the main window.
+TEST_F(ProgramOnXServer, InCompareACurveWindowStaysAboveTheMainWindowAndGoesAndComesBackWithIt)
+{
+    if (!m_x.HasWindowManager()) GTEST_SKIP() << "needs a window manager: without one nothing restacks or minimises a window";
+    ASSERT_TRUE(Started());
+    const auto main = WaitForWindow(IsMain);
+    ASSERT_TRUE(main.has_value()) << Shown();
+    const POINT compare{m_width - 265 + 57, m_height - 310 + 45 + 20};
+    const POINT rectangleTool{m_width - 86, m_height - 186};
+    // Compare shows: the dashed line between the boards, in the middle of the image.
+    const RECT middle{760, 240, 775, 990};
+    m_x.Click(compare);
+    ASSERT_TRUE(WaitForScreen([&](const Picture& p) {
+        return DistinctColours(p, middle, [](std::uint32_t c) { return ColourDistance(c, Rgb(255, 255, 255)) < 60; }) > 0;
+    })) << "Compare did not show";
+    m_x.Click(rectangleTool);
+    // A rectangle drawn at a hand's pace.
+    m_x.MovePointer(POINT{380, 400});
+    Sleep(50);
+    m_x.LeftButton(true);
+    for (int step = 1; step <= 10; ++step) {
+        Sleep(20);
+        m_x.MovePointer(POINT{380 + 10 * step, 400 + 10 * step});
+    }
+    m_x.LeftButton(false);
+    const auto isCurve = [](const ShownWindow& w) { return w.title == "ROI #0"; };
+    const auto curve = WaitForWindow(isCurve);
+    ASSERT_TRUE(curve.has_value()) << "no curve window titled as its region:" << Shown();
+    EXPECT_EQ(m_x.TransientFor(curve->id), main->id);
+
+    // Above the main window: last in the stack, its grey title strip on the screen.
+    const auto curveOnTop = [&] {
+        const auto windows = m_x.Windows();
+        const auto last = std::find_if(windows.rbegin(), windows.rend(), [&](const ShownWindow& w) { return IsMain(w) || isCurve(w); });
+        return last != windows.rend() && isCurve(*last) && Near(m_x.Grab(last->screen), 100, 5, Rgb(0x60, 0x60, 0x60));
+    };
+    m_x.Click(rectangleTool);
+    ASSERT_TRUE(app_test::ProgramProcess::WaitFor([&] { return m_x.Focus() == main->id; })) << "the click gave the main window no keyboard";
+    Sleep(300);  // the window manager restacks as it gives the keyboard
+    EXPECT_TRUE(curveOnTop()) << "the curve window went behind:" << Shown();
+
+    m_x.Click(kMinimiseButton);
+    EXPECT_TRUE(WaitUntilGone([&](const ShownWindow& w) { return IsMain(w) || isCurve(w); })) << "left shown:" << Shown();
+    m_x.Activate(main->id);
+    EXPECT_TRUE(WaitForWindow(isCurve).has_value()) << "the curve window did not come back:" << Shown();
+    EXPECT_TRUE(app_test::ProgramProcess::WaitFor(curveOnTop)) << "the curve window came back behind:" << Shown();
+    EndAsAtLogout();
+}
+
+// The About box of the restored main window, and the user turning to the main window behind it
+// (a click on it, or the task bar after another program had the keyboard): the box stays above,
+// takes the keyboard (Enter closes it), and the main window is its own again after.
+TEST_F(ProgramOnXServer, TheAboutBoxStaysAboveTheMainWindowAndTakesTheActivationGivenToIt)
+{
+    if (!m_x.HasWindowManager()) GTEST_SKIP() << "needs a window manager: without one a click gives no window the keyboard";
+    ASSERT_TRUE(Started());
+    m_x.Click(kMaximiseButton);
+    const auto restored = WaitForWindow([](const ShownWindow& w) { return IsMain(w) && w.screen.right - w.screen.left < 1500; });
+    ASSERT_TRUE(restored.has_value()) << "not restored:" << Shown();
+    ASSERT_TRUE(WaitForKeyboard()) << "the program never had the keyboard";
+    m_x.Click(POINT{restored->screen.left + 330, restored->screen.top + 100}, 3);
+    ASSERT_TRUE(WaitForWindow([&](const ShownWindow& w) { return !IsMain(w) && w.screen.right - w.screen.left < 300; }).has_value())
+        << "no system menu:" << Shown();
+    m_x.Key(XK_a);
+    const auto about = WaitForWindow(IsAbout);
+    ASSERT_TRUE(about.has_value()) << "no About box:" << Shown();
+    const auto aboutHasTheKeyboardOnTop = [&] {
+        const auto windows = m_x.Windows();
+        return m_x.Focus() == about->id && !windows.empty() &&
+               std::find_if(windows.rbegin(), windows.rend(), [](const ShownWindow& w) { return IsMain(w) || IsAbout(w); })->id == about->id;
+    };
+    const POINT awayFromTheBox{restored->screen.left + 60, restored->screen.bottom - 60};
+
+    m_x.Click(awayFromTheBox);
+    EXPECT_TRUE(app_test::ProgramProcess::WaitFor(aboutHasTheKeyboardOnTop)) << "after a click on the main window:" << Shown();
+
+    const RECT otherPlace{restored->screen.right + 20, 100, restored->screen.right + 220, 300};
+    const unsigned long other = m_x.OpenOtherProgramsWindow(otherPlace, "another program", true);
+    ASSERT_TRUE(WaitForWindow([](const ShownWindow& w) { return w.title == "another program"; }).has_value()) << Shown();
+    m_x.Activate(other);
+    ASSERT_TRUE(app_test::ProgramProcess::WaitFor([&] { return m_x.Focus() == other; })) << "the other program never had the keyboard";
+    m_x.Activate(restored->id);
+    EXPECT_TRUE(app_test::ProgramProcess::WaitFor(aboutHasTheKeyboardOnTop)) << "after the task bar:" << Shown();
+
+    m_x.Key(XK_Return);
+    EXPECT_TRUE(WaitUntilGone(IsAbout)) << "Enter did not reach the About box";
+    EXPECT_TRUE(WaitForKeyboard()) << "the keyboard did not come back to the main window";
+    EndAsAtLogout();
+}
+
+// After another program had the keyboard, the user comes back to the main window and presses R
+// at once, the mouse resting outside the image: the view, zoomed out, is reset.
+struct ComingBack {
+    const char* name;
+    bool byAClick;  // else the desktop activates the window, as a task bar does
+};
+
+void PrintTo(const ComingBack& c, std::ostream* out) { *out << c.name; }
+
+class ComingBackFromAnotherProgram : public ProgramOnXServer, public ::testing::WithParamInterface<ComingBack> {
+protected:
+    // The share of the display in which two pictures agree on where the image lies: pixels that
+    // differ from the display's ground (its corner) by more than the tolerance.
+    double ImageAlike(const Picture& a, const Picture& b) const
+    {
+        const RECT display{125, 150, m_width - 510, m_height};
+        if (!Inside(a, display) || !Inside(b, display)) return 0.0;
+        const auto covered = [&](const Picture& p, int x, int y) {
+            return ColourDistance(p.at(x, y), p.at(display.left + 2, display.top + 2)) > kTolerance;
+        };
+        long alike = 0;
+        for (int y = display.top; y < display.bottom; ++y)
+            for (int x = display.left; x < display.right; ++x) alike += covered(a, x, y) == covered(b, x, y) ? 1 : 0;
+        return static_cast<double>(alike) / ((display.right - display.left) * (display.bottom - display.top));
+    }
+};
+
+TEST_P(ComingBackFromAnotherProgram, RResetsTheViewAtOnce)
+{
+    if (GetParam().byAClick && !m_x.HasWindowManager()) GTEST_SKIP() << "needs a window manager: without one a click gives no window the keyboard";
+    ASSERT_TRUE(Started());
+    const Picture start = m_screen;
+    const auto main = WaitForWindow(IsMain);
+    ASSERT_TRUE(main.has_value()) << Shown();
+    ASSERT_TRUE(WaitForKeyboard()) << "the program never had the keyboard";
+    // Over the image the display takes the keyboard focus; Ctrl+wheel zooms out.
+    const POINT overTheImage{(125 + m_width - 510) / 2, (150 + m_height) / 2};
+    m_x.MovePointer(overTheImage);
+    m_x.Hold(XK_Control_L, true);
+    for (int notch = 0; notch < 3; ++notch) m_x.Click(overTheImage, 4);
+    m_x.Hold(XK_Control_L, false);
+    ASSERT_TRUE(WaitForScreen([&](const Picture& p) { return ImageAlike(start, p) < 0.9; })) << "Ctrl+wheel did not zoom";
+    m_x.MovePointer(kRestingPointer);
+
+    const unsigned long other = m_x.OpenOtherProgramsWindow(RECT{1500, 300, 1800, 600}, "another program", true);
+    if (m_x.HasWindowManager())
+        ASSERT_TRUE(WaitForWindow([](const ShownWindow& w) { return w.title == "another program"; }).has_value()) << Shown();
+    m_x.Activate(other);
+    ASSERT_TRUE(app_test::ProgramProcess::WaitFor([&] { return m_x.Focus() == other; })) << "the other program never had the keyboard";
+    Sleep(1000);  // the user works there a while, and the program sees that it has lost the keyboard
+
+    if (GetParam().byAClick) m_x.Click(kRestingPointer);
+    else m_x.Activate(main->id);
+    ASSERT_TRUE(WaitForKeyboard()) << "the main window did not get the keyboard back";
+    m_x.Key(XK_r);
+    EXPECT_TRUE(WaitForScreen([&](const Picture& p) { return ImageAlike(start, p) > 0.97; })) << "R did not reset the view";
+    EndAsAtLogout();
+}
+
+const ComingBack kComingBack[] = {
+    {"ByAClickOnTheTitle", true},
+    {"ByTheDesktop", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Program, ComingBackFromAnotherProgram, ::testing::ValuesIn(kComingBack),
+                         [](const ::testing::TestParamInfo<ComingBack>& info) { return std::string(info.param.name); });
 
 // The system menu of the restored main window (a right click on its body opens it at the mouse),
 // beside the window of another program, closes with nothing chosen when the user turns to
