@@ -2,6 +2,7 @@
  * vendor control transfers. */
 #include "deverodi/src/camera_port.h"
 #include "deverodi/src/usb_alt_setting.h"
+#include "deverodi/src/usb_transfers.h"
 
 #include <libusb.h>
 #include <libuvc/libuvc.h>
@@ -35,6 +36,7 @@ typedef struct usb_handle {
 static void *usb_handle_events(void *arg)
 {
     usb_context *c = arg;
+    usb_transfers_on_event_thread();
     while (!atomic_load(&c->stopping))
         libusb_handle_events(c->usb);
     return NULL;
