@@ -52,7 +52,7 @@ template <typename Fn> auto Within(std::chrono::seconds limit, const char* what,
     return call.get();
 }
 
-class SdkOverUsb : public UsbTest {
+class SdkUnplugged : public UsbTest {
 protected:
     void SetUp() override
     {
@@ -123,7 +123,7 @@ protected:
 
 // libuvc submits a completed stream transfer again without looking at the result: transfers done
 // before the unplug and reaped after it would never be freed, and the stream would never stop.
-TEST_P(SdkOverUsb, StreamStopsWhenTransfersDoneBeforeAnUnplugAreReapedAfterIt)
+TEST_P(SdkUnplugged, StreamStopsWhenTransfersDoneBeforeAnUnplugAreReapedAfterIt)
 {
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
@@ -146,7 +146,7 @@ Session RunCommands(Bytes& sn, Bytes& flash, Bytes& written)
     return Session{get_sn(sn.data()), user_flash_read(flash.data()), user_flash_write(written.data())};
 }
 
-TEST_P(SdkOverUsb, UnpluggedDuringVendorCommands)
+TEST_P(SdkUnplugged, UnpluggedDuringVendorCommands)
 {
     Bytes sn(16), flash(DODUZE_USER_FLASH_SIZE), written(DODUZE_USER_FLASH_SIZE, 0x3C);
     Bytes serial(16);
@@ -177,7 +177,7 @@ TEST_P(SdkOverUsb, UnpluggedDuringVendorCommands)
     PrintFigures("vendor command failed after an unplug", failed);
 }
 
-TEST_P(SdkOverUsb, UnpluggedDuringAFirmwareUpdate)
+TEST_P(SdkUnplugged, UnpluggedDuringAFirmwareUpdate)
 {
     Bytes image = Image();
     ASSERT_TRUE(OpenAndStream());
@@ -204,6 +204,6 @@ TEST_P(SdkOverUsb, UnpluggedDuringAFirmwareUpdate)
     PrintFigures("update failed after an unplug", failed);
 }
 
-USB_TEST_ENDPOINTS(SdkOverUsb);
+USB_TEST_ENDPOINTS(SdkUnplugged);
 
 }  // namespace
