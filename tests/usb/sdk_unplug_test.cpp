@@ -65,6 +65,9 @@ protected:
         Close();
         uvc_camera_release();
         ircam_frame_free(&m_camera);
+        // The opened camera's strings belong to the record, as they do to the capture worker's.
+        std::free(m_camera.param.product);
+        std::free(const_cast<char*>(m_camera.param.format));
         UsbTest::TearDown();
     }
     // Opens the camera as the capture worker does, retrying every 500 ms, and starts its stream.
