@@ -36,10 +36,7 @@ public:
     }
     ~ProgramProcess()
     {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        Kill();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
@@ -104,6 +101,15 @@ public:
             _exit(127);
         }
         return true;
+    }
+
+    // Ends the program at once, if it still runs, and waits until it has.
+    void Kill()
+    {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
 
     // Whether the program has taken the termination signals: its crash reports' folder is made

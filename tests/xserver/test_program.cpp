@@ -55,12 +55,18 @@ protected:
         // Its sound goes to a file, which appears when a sound starts.
         ASSERT_TRUE(m_program.Start({{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "disk"},
                                      {"SDL_DISKAUDIOFILE", SoundFile().string()}}));
+        m_pid = m_program.Pid();
         m_screen = m_x.Grab(RECT{0, 0, 1, 1});
     }
     void TearDown() override
     {
         if (HasFailure() && m_screen.width > 1)
             platform::user::WritePictureToPng(m_screen, ArtefactPath("xserver-program-screen.png"));
+        // The next test's program must not find this one's windows on the display.
+        if (m_pid <= 0) return;
+        m_program.Kill();
+        std::string left;
+        EXPECT_TRUE(m_x.NoWindowLeft(m_pid, &left)) << "windows left on the display: " << left;
     }
 
     // Waits, reading the screen back, until the condition holds of it.
@@ -177,6 +183,7 @@ protected:
 
     XServer m_x;
     app_test::ProgramProcess m_program{"xserver-program"};
+    pid_t m_pid = -1;
     Picture m_screen;
     const int m_width = 1920;
     const int m_height = 1080;
