@@ -181,7 +181,7 @@ TEST_P(CaptureOverUsb, FindsTheCameraAgainAfterEachUnplug)
 }
 
 // The moments of an unplug and replug at which the program may end, in their order.
-enum class Moment { Streaming, JustUnplugged, GivenUp, Waiting, JustReplugged, ReplugedAtOnce };
+enum class Moment { Streaming, JustUnplugged, GivenUp, Waiting, JustReplugged, RepluggedAtOnce };
 
 TEST_P(CaptureOverUsb, EndsCleanlyAtAnyMomentAndFreesTheCamera)
 {
@@ -190,14 +190,14 @@ TEST_P(CaptureOverUsb, EndsCleanlyAtAnyMomentAndFreesTheCamera)
         Moment moment;
     } cases[] = {{"streaming", Moment::Streaming},          {"just unplugged", Moment::JustUnplugged},
                  {"given up", Moment::GivenUp},             {"waiting for the camera", Moment::Waiting},
-                 {"just replugged", Moment::JustReplugged}, {"replugged at once", Moment::ReplugedAtOnce}};
+                 {"just replugged", Moment::JustReplugged}, {"replugged at once", Moment::RepluggedAtOnce}};
     std::vector<double> ended;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_worker = NewWorker();
         StartStreaming();
         if (c.moment >= Moment::JustUnplugged) usb_testbed_unplug(m_testbed);
-        if (c.moment == Moment::ReplugedAtOnce) usb_testbed_replug(m_testbed);
+        if (c.moment == Moment::RepluggedAtOnce) usb_testbed_replug(m_testbed);
         if (c.moment >= Moment::GivenUp && c.moment <= Moment::JustReplugged) {
             ASSERT_EQ(NextTip(), TIP_CAMERA_LOST);
             if (c.moment >= Moment::Waiting) {
