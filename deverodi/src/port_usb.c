@@ -2,6 +2,8 @@
  * vendor control transfers. */
 #include "deverodi/src/camera_port.h"
 #include "deverodi/src/usb_alt_setting.h"
+#include "deverodi/src/usb_control.h"
+#include "deverodi/src/usb_transfers.h"
 
 #include <libusb.h>
 #include <libuvc/libuvc.h>
@@ -35,6 +37,7 @@ typedef struct usb_handle {
 static void *usb_handle_events(void *arg)
 {
     usb_context *c = arg;
+    usb_transfers_on_event_thread();
     while (!atomic_load(&c->stopping))
         libusb_handle_events(c->usb);
     return NULL;
@@ -232,8 +235,8 @@ static int usb_control(void *handle, uint8_t request_type, uint8_t request, uint
                        uint8_t *data, uint16_t length, unsigned timeout_ms)
 {
     usb_handle *h = handle;
-    return libusb_control_transfer(uvc_get_libusb_handle(h->devh), request_type, request, value, index, data,
-                                   length, timeout_ms);
+    return usb_control_transfer(uvc_get_libusb_handle(h->devh), request_type, request, value, index, data, length,
+                                timeout_ms);
 }
 
 const camera_port *camera_port_usb(void)

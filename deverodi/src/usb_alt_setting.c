@@ -90,6 +90,11 @@ static int tracked_fd(libusb_device_handle *handle)
     return fd;
 }
 
+int usb_alt_setting_tracks(libusb_device_handle *handle)
+{
+    return tracked_fd(handle) >= 0;
+}
+
 typedef int (*alt_setting_fn)(libusb_device_handle *, int, int);
 
 int libusb_set_interface_alt_setting(libusb_device_handle *handle, int interface_number,

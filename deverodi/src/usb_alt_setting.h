@@ -16,5 +16,7 @@
 /* Finds the device node the handle has open; a handle whose node is not found stays untracked. */
 void usb_alt_setting_track(libusb_device_handle *handle);
 void usb_alt_setting_forget(libusb_device_handle *handle);
+/* Whether the handle is tracked: one that the port opened. */
+int usb_alt_setting_tracks(libusb_device_handle *handle);
 
 #endif

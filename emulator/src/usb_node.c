@@ -101,6 +101,7 @@ struct usb_node {
     urb_queue done;    /* completed, to be reaped */
     uvc_payloads payloads;
     unsigned transfer_errors;
+    int reaping_held;
     usb_node_counts counts;
 };
 
@@ -156,7 +157,7 @@ static void complete(usb_node *n, urb_entry *e, int status)
 {
     e->urb->status = status;
     queue_push(&n->done, e);
-    usb_gate_set(&n->gate, 1);
+    usb_gate_set(&n->gate, !n->reaping_held);
 }
 
 /* ---- the stream ---- */
@@ -409,6 +410,8 @@ static int submit(usb_node *n, UMockdevIoctlClient *client, struct usbdevfs_urb 
 
 static int reap(usb_node *n, UMockdevIoctlClient *client, void **out)
 {
+    if (n->reaping_held && n->plugged)
+        return -EAGAIN;
     urb_entry *e = queue_take(&n->done, NULL, client);
     if (!n->done.head)
         usb_gate_set(&n->gate, 0);
@@ -686,6 +689,14 @@ void usb_node_fault_transfer_error(usb_node *n, unsigned count)
 {
     pthread_mutex_lock(&n->lock);
     n->transfer_errors = count;
+    pthread_mutex_unlock(&n->lock);
+}
+
+void usb_node_fault_reaping_held(usb_node *n, int on)
+{
+    pthread_mutex_lock(&n->lock);
+    n->reaping_held = on;
+    usb_gate_set(&n->gate, !on && n->done.head);
     pthread_mutex_unlock(&n->lock);
 }
 

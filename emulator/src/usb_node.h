@@ -51,6 +51,9 @@ void usb_node_counts_get(usb_node *n, usb_node_counts *out);
  * in every packet), or the next count payloads carry the error bit. */
 void usb_node_fault_transfer_error(usb_node *n, unsigned count);
 void usb_node_fault_payload_error(usb_node *n, unsigned count);
+/* While on, transfers complete but the host can reap none of them, as when it is slow to reap:
+ * an unplug then finds them done, to be reaped after it as the kernel lets them be. */
+void usb_node_fault_reaping_held(usb_node *n, int on);
 
 #ifdef __cplusplus
 }

@@ -338,3 +338,11 @@ void usb_testbed_fault_payload_error(usb_testbed *t, unsigned count)
         usb_node_fault_payload_error(t->node, count);
     pthread_mutex_unlock(&t->lock);
 }
+
+void usb_testbed_fault_reaping_held(usb_testbed *t, int on)
+{
+    pthread_mutex_lock(&t->lock);
+    if (t->node)
+        usb_node_fault_reaping_held(t->node, on);
+    pthread_mutex_unlock(&t->lock);
+}

@@ -52,6 +52,7 @@ void usb_testbed_counts(usb_testbed *t, usb_node_counts *out);
  * stream, frames of another size, failed or short control transfers, status) are emulator.h's. */
 void usb_testbed_fault_transfer_error(usb_testbed *t, unsigned count);
 void usb_testbed_fault_payload_error(usb_testbed *t, unsigned count);
+void usb_testbed_fault_reaping_held(usb_testbed *t, int on);
 
 #ifdef __cplusplus
 }
