@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -45,6 +46,14 @@ public:
     }
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    // The program is this executable with these arguments in place of `vantrel` (a launcher that
+    // runs the program's code).
+    void RunAs(std::string executable, std::vector<std::string> arguments)
+    {
+        m_executable = std::move(executable);
+        m_arguments = std::move(arguments);
+    }
 
     // The program is started under a file-size limit of this many bytes (0: none), as with
     // `prlimit --fsize`.
@@ -79,7 +88,8 @@ public:
         envp.push_back(nullptr);
         std::vector<std::string> args;
         if (m_fileSizeLimit > 0) args = {"prlimit", "--fsize=" + std::to_string(m_fileSizeLimit), "--"};
-        args.push_back(VANTREL_PROGRAM);
+        args.push_back(m_executable);
+        args.insert(args.end(), m_arguments.begin(), m_arguments.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -165,6 +175,8 @@ private:
     }
 
     std::filesystem::path m_dir;
+    std::string m_executable = VANTREL_PROGRAM;
+    std::vector<std::string> m_arguments;
     pid_t m_pid = -1;
     std::uint64_t m_fileSizeLimit = 0;
 };
