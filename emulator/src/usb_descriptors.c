@@ -153,9 +153,21 @@ static unsigned interval_count(const uint32_t *intervals)
     return n;
 }
 
+/* Frames a second at the given interval (100 ns units). */
+static uint32_t rate_of(uint32_t interval)
+{
+    return interval ? 10000000u / interval : 0;
+}
+
 static void frame(writer *w, uint8_t index, const emu_mode *m)
 {
     unsigned rates = interval_count(m->intervals);
+    uint32_t slowest = 0, fastest = 0;
+    for (unsigned i = 0; i < rates; i++) {
+        uint32_t rate = rate_of(m->intervals[i]);
+        slowest = i == 0 || rate < slowest ? rate : slowest;
+        fastest = rate > fastest ? rate : fastest;
+    }
     put8(w, (uint8_t)(26 + 4 * rates));
     put8(w, CS_INTERFACE);
     put8(w, VS_FRAME_UNCOMPRESSED);
@@ -163,9 +175,8 @@ static void frame(writer *w, uint8_t index, const emu_mode *m)
     put8(w, 0);
     put16(w, (uint16_t)m->width);
     put16(w, (uint16_t)m->height);
-    uint32_t bits_per_frame = m->frame_size * 8u;
-    put32(w, rates ? bits_per_frame * (10000000u / m->intervals[rates - 1]) : 0);
-    put32(w, rates ? bits_per_frame * (10000000u / m->intervals[0]) : 0);
+    put32(w, m->frame_size * 8u * slowest);
+    put32(w, m->frame_size * 8u * fastest);
     put32(w, m->frame_size);
     put32(w, rates ? m->intervals[0] : 0);
     put8(w, (uint8_t)rates);

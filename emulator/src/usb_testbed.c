@@ -309,8 +309,9 @@ void usb_testbed_counts(usb_testbed *t, usb_node_counts *out)
 {
     memset(out, 0, sizeof *out);
     pthread_mutex_lock(&t->lock);
-    if (t->node)
-        usb_node_counts_get(t->node, out);
+    usb_node *last = t->node ? t->node : t->gone_count ? t->gone[t->gone_count - 1] : NULL;
+    if (last)
+        usb_node_counts_get(last, out);
     pthread_mutex_unlock(&t->lock);
 }
 

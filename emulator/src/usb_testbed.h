@@ -44,7 +44,7 @@ void usb_testbed_devnode(usb_testbed *t, char *out, size_t size);
 
 /* Whether the kernel's video driver is bound to the interface (0 control, 1 streaming). */
 int usb_testbed_driver_bound(usb_testbed *t, unsigned interface);
-/* What crossed the current plug-in's node (zeros while unplugged). */
+/* What crossed the node of the current plug-in, or of the last one while unplugged. */
 void usb_testbed_counts(usb_testbed *t, usb_node_counts *out);
 
 /* Faults on the wire of the current plug-in (usb_node.h); the module's own faults (stalled

@@ -20,14 +20,7 @@ TEST_F(CameraTest, VersionStrings)
 
 TEST_F(CameraTest, ListFindsTheModule)
 {
-    camera_dev_t devs[DEVERODI_MAX_DEVICES] = {};
-    ASSERT_EQ(uvc_camera_list(devs), 0);
-    EXPECT_EQ(devs[0].vid, 0x0BDAu);
-    EXPECT_EQ(devs[0].pid, 0x5840u);
-    ASSERT_NE(devs[0].product, nullptr);
-    EXPECT_STREQ(devs[0].product, EMU_PRODUCT);
-    EXPECT_EQ(devs[1].vid, 0u);
-    free(devs[0].product);
+    ExpectTheModuleListed();
 }
 
 TEST_F(CameraTest, ListNeverWritesPast64Records)

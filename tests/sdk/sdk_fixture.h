@@ -37,6 +37,19 @@ inline camera_param_t StreamRequest(uint32_t timeout = 1000)
     return p;
 }
 
+// The list holds the module alone, with its identity.
+inline void ExpectTheModuleListed()
+{
+    camera_dev_t devs[DEVERODI_MAX_DEVICES] = {};
+    ASSERT_EQ(uvc_camera_list(devs), 0);
+    EXPECT_EQ(devs[0].vid, 0x0BDAu);
+    EXPECT_EQ(devs[0].pid, 0x5840u);
+    ASSERT_NE(devs[0].product, nullptr);
+    EXPECT_STREQ(devs[0].product, EMU_PRODUCT);
+    EXPECT_EQ(devs[1].vid, 0u);
+    free(devs[0].product);
+}
+
 class SdkTest : public ::testing::Test {
 protected:
     void SetUp() override

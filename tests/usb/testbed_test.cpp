@@ -232,6 +232,109 @@ TEST_P(UsbTestbed, NodeIsReadyOnlyWithATransferToReap)
     EXPECT_TRUE(WaitFor([&] { return (Readiness(fd) & POLLERR) != 0; }));
 }
 
+// The video payloads of a committed 256 x 384 stream, read through libusb: bulk transfers carry
+// one payload each, isochronous packets one each.
+class PayloadReader {
+public:
+    struct Payload {
+        uint8_t info;
+        size_t data;
+    };
+
+    PayloadReader(libusb_context* ctx, libusb_device_handle* h, bool bulk) : m_ctx(ctx), m_h(h), m_bulk(bulk) {}
+
+    bool Commit()
+    {
+        uint8_t probe[26] = {};
+        probe[2] = 1;  // format
+        probe[3] = 2;  // frame: 256 x 384
+        probe[4] = 0x80;  // 400000 x 100 ns
+        probe[5] = 0x1A;
+        probe[6] = 0x06;
+        for (uint16_t selector : {0x0100, 0x0200})
+            if (libusb_control_transfer(m_h, 0x21, 0x01, selector, 1, probe, sizeof probe, 1000) != sizeof probe)
+                return false;
+        return m_bulk || libusb_set_interface_alt_setting(m_h, 1, 1) == 0;
+    }
+
+    // Reads transfers until count payloads came; false if one ends otherwise than completed.
+    bool Read(size_t count)
+    {
+        const int packets = m_bulk ? 0 : 32;
+        std::vector<uint8_t> buffer(m_bulk ? 16384 : 32 * 3072);
+        while (m_payloads.size() < count) {
+            libusb_transfer* t = libusb_alloc_transfer(packets);
+            if (m_bulk)
+                libusb_fill_bulk_transfer(t, m_h, 0x81, buffer.data(), int(buffer.size()), nullptr, nullptr, 5000);
+            else {
+                libusb_fill_iso_transfer(t, m_h, 0x81, buffer.data(), int(buffer.size()), packets, nullptr, nullptr, 5000);
+                libusb_set_iso_packet_lengths(t, 3072);
+            }
+            const bool ok = Transfer(t);
+            for (int i = 0; ok && i < std::max(packets, 1); i++) {
+                const uint8_t* p = m_bulk ? t->buffer : libusb_get_iso_packet_buffer_simple(t, unsigned(i));
+                const size_t length = m_bulk ? size_t(t->actual_length) : t->iso_packet_desc[i].actual_length;
+                if (length >= 2) m_payloads.push_back({p[1], length - p[0]});
+            }
+            libusb_free_transfer(t);
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    const std::vector<Payload>& Payloads() const { return m_payloads; }
+
+private:
+    bool Transfer(libusb_transfer* t)
+    {
+        std::atomic<int> status{-1};
+        t->callback = OnTransfer;
+        t->user_data = &status;
+        if (libusb_submit_transfer(t) != 0) return false;
+        while (status.load() < 0) libusb_handle_events(m_ctx);
+        return status.load() == LIBUSB_TRANSFER_COMPLETED;
+    }
+
+    libusb_context* m_ctx;
+    libusb_device_handle* m_h;
+    bool m_bulk;
+    std::vector<Payload> m_payloads;
+};
+
+TEST_P(UsbTestbed, PayloadsCarryEachFrameUnderOneToggledIdWithItsEndMarked)
+{
+    OpenCamera camera;
+    ASSERT_NE(camera.h, nullptr);
+    ASSERT_EQ(libusb_detach_kernel_driver(camera.h, 1), 0);
+    ASSERT_EQ(libusb_claim_interface(camera.h, 1), 0);
+    PayloadReader reader(camera.ctx, camera.h, GetParam() == USB_ENDPOINT_BULK);
+    ASSERT_TRUE(reader.Commit());
+    ASSERT_TRUE(reader.Read(300));
+
+    // Frames by their ends; the first may have begun before the first transfer.
+    std::vector<size_t> sizes;
+    size_t bytes = 0;
+    int frame_id = -1, previous_id = -1;
+    for (const auto& p : reader.Payloads()) {
+        const int id = p.info & 0x01;
+        EXPECT_EQ(p.info & 0x40, 0) << "error bit";
+        if (bytes == 0) {
+            EXPECT_NE(id, previous_id) << "the frame id did not toggle";
+            frame_id = id;
+        } else {
+            EXPECT_EQ(id, frame_id) << "the frame id changed within a frame";
+        }
+        bytes += p.data;
+        if (p.info & 0x02) {
+            sizes.push_back(bytes);
+            previous_id = frame_id;
+            bytes = 0;
+        }
+    }
+    ASSERT_GE(sizes.size(), 3u);
+    for (size_t i = 1; i < sizes.size(); i++) EXPECT_EQ(sizes[i], kFrameSize) << "frame " << i;
+}
+
 // udev's events for USB devices, from a monitor made while the module is plugged in.
 class UdevEvents {
 public:
@@ -294,6 +397,9 @@ TEST_P(UsbTestbed, UnplugEndsTransfersInFlightAndLaterCallsThenPlugsBack)
         return status.load() >= 0;
     }));
     EXPECT_EQ(status.load(), LIBUSB_TRANSFER_NO_DEVICE);
+    usb_node_counts counts;
+    usb_testbed_counts(m_testbed, &counts);
+    EXPECT_EQ(counts.reaped, counts.submitted) << "a transfer in flight was not given back";
     uint8_t data[18];
     EXPECT_EQ(libusb_control_transfer(h, 0x80, 0x06, 0x0100, 0, data, 18, 1000), LIBUSB_ERROR_NO_DEVICE);
     EXPECT_EQ(libusb_claim_interface(h, 0), LIBUSB_ERROR_NO_DEVICE);
