@@ -15,6 +15,7 @@
 #include "acquisition/CIRDataCapture.h"
 #include "bench/support/ThreadCpu.h"
 #include "deverodi/src/camera_port.h"
+#include "deverodi/src/deverodi.h"
 #include "emulator/src/emulator.h"
 #include "emulator/src/usb_testbed.h"
 #include "foundation/CAutoLock.h"
@@ -100,9 +101,8 @@ void CountThreads(benchmark::State &state, const std::map<long, ThreadCpu> &befo
         state.counters[kind] = value;
 }
 
-void RunCapture(benchmark::State &state, const camera_port *port)
+void MeasureCapture(benchmark::State &state)
 {
-    camera_port_use(port);
     NamedCapture capture;
     capture.m_bLoop = 1;
     capture.m_bNotify = 0;
@@ -119,6 +119,16 @@ void RunCapture(benchmark::State &state, const camera_port *port)
         CountThreads(state, before, ThreadTicks(), capture.m_tid, seconds);
         state.counters["fps"] = (LiveSequence(capture) - first) / seconds;
     }
+}
+
+// The capture on the port; the SDK lets go of the port's context after it, so that the next case
+// starts with no thread of this one's.
+void RunCapture(benchmark::State &state, const camera_port *port)
+{
+    camera_port_use(port);
+    MeasureCapture(state);
+    uvc_camera_release();
+    camera_port_use(nullptr);
 }
 
 void BM_CaptureOverUsb(benchmark::State &state)
