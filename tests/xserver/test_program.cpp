@@ -825,8 +825,9 @@ void ExpectSceneTemperatures(const std::filesystem::path& snapshot)
     ircam_frame_free(&frame);
 }
 
-// Every frame of a recording is a frame of the bench scene, whole, the frames in the order the
-// camera sent them; their number.
+// Every frame of a recording is a frame of the bench scene, whole, in the order the camera sent
+// them; their number. A frame may come twice: the SDK holds the newest frame and counts those that
+// came, so a worker a frame behind copies the newest twice.
 std::size_t SceneFramesRecorded(const std::filesystem::path& recording)
 {
     CVideoFile reader;
@@ -846,7 +847,6 @@ std::size_t SceneFramesRecorded(const std::filesystem::path& recording)
         EXPECT_LT(next, 25u * 600) << "frame " << frames << " is not one of the scene's";
         if (next == 25 * 600) break;
         ++frames;
-        ++next;
     }
     reader.CloseInput();
     return frames;
