@@ -5,7 +5,9 @@
 // system menu whose About item opens the About box, and its close button ends it with exit
 // status 0 and the settings saved. Under a window manager, beside another program: brought back
 // by the desktop after its minimise button it is maximised and minimises again, and its system
-// menu closes when the user turns to the other program or the desktop.
+// menu closes when the user turns to the other program or the desktop. With the default camera
+// setting and the camera at the USB interface, isochronous or bulk: the bench scene live, Snap
+// and Rec files that read back as the scene's, an unplug's notice, the image back after a replug.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
