@@ -1,7 +1,5 @@
 // The toolbar's commands. A checkable button has toggled before its command arrives, so each
 // command reads the button's new check state.
-#include <cstdint>
-#include <vector>
 
 #include "acquisition/CVideoFile.h"
 #include "acquisition/irfile.h"
@@ -47,17 +45,6 @@ void TurnShapesOver(RenderView& v, bool alongX)
         for (POINT& p : polygon->m_points) across(p);
         polygon->UpdateMask();
     }
-}
-
-// Whether a video holds a frame of the recorder's size that can be read back.
-bool HoldsAFrame(const CString& path)
-{
-    CVideoFile video;
-    if (video.OpenInput(path) != 0) return false;
-    std::vector<std::uint16_t> frame(static_cast<std::size_t>(CVantrelDlg::kVideoWidth) * CVantrelDlg::kVideoHeight);
-    const bool read = video.ReadFrame(frame.data(), frame.size() * 2) == 0;
-    video.CloseInput();
-    return read;
 }
 
 }  // namespace
@@ -319,12 +306,10 @@ void CVantrelDlg::EndFailedRecording()
 
 bool CVantrelDlg::KeepWhatWasRecorded(const CString& path)
 {
-    if (!HoldsAFrame(path)) {
-        DeleteFile(path);
-        return false;
-    }
-    m_listVideo.AddThumbnail(path, -1);
-    return true;
+    // The thumbnail is made from the video's first frame: one reading says whether it holds one.
+    if (m_listVideo.AddThumbnail(path, -1) == 0) return true;
+    DeleteFile(path);
+    return false;
 }
 
 // ---- flip and mirror ----

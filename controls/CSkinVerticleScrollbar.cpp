@@ -11,6 +11,7 @@ BEGIN_MESSAGE_MAP(CSkinVerticleScrollbar, CStatic)
     ON_WM_MOUSEMOVE()
     ON_WM_PAINT()
     ON_WM_TIMER()
+    ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 namespace {
@@ -170,7 +171,6 @@ void CSkinVerticleScrollbar::OnLButtonUp(UINT flags, CPoint point)
 {
     UpdateThumb();
     KillTimer(kRepeatTimer);
-    ReleaseCapture();
     bool page = true;
     if (UpArrow().PtInRect(point) && m_bUpHeld) {
         ScrollList(SB_LINEUP);
@@ -189,7 +189,19 @@ void CSkinVerticleScrollbar::OnLButtonUp(UINT flags, CPoint point)
     m_bUpHeld = false;
     m_bDownHeld = false;
     m_bDragging = false;
+    ReleaseCapture();
     CStatic::OnLButtonUp(flags, point);
+}
+
+void CSkinVerticleScrollbar::OnCaptureChanged(CWnd*)
+{
+    // Whoever took the capture (a menu, a dialog, the window manager's move) ended the press: the
+    // thumb stays where it is and a held arrow stops.
+    KillTimer(kDelayTimer);
+    KillTimer(kRepeatTimer);
+    m_bUpHeld = false;
+    m_bDownHeld = false;
+    m_bDragging = false;
 }
 
 void CSkinVerticleScrollbar::OnMouseMove(UINT flags, CPoint point)

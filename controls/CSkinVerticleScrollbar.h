@@ -37,6 +37,8 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     void OnPaint();
     void OnTimer(UINT_PTR id);
+    // The press ends with the capture, however it was lost.
+    void OnCaptureChanged(CWnd* newOwner);
 
     DECLARE_MESSAGE_MAP()
 

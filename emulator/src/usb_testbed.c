@@ -117,11 +117,11 @@ static int prepare_device(usb_testbed *t, const char *terminal)
 static void add_interface(usb_testbed *t, unsigned interface, unsigned subclass)
 {
     char number[8], sub[8];
-    snprintf(number, sizeof number, "%02x", interface);
-    snprintf(sub, sizeof sub, "%02x", subclass);
+    snprintf(number, sizeof number, "%02x\n", interface);
+    snprintf(sub, sizeof sub, "%02x\n", subclass);
     char *path = umockdev_testbed_add_device(
-        t->bed, "usb", interface_names[interface], t->syspath, "bInterfaceNumber", number, "bAlternateSetting", " 0",
-        "bInterfaceClass", "0e", "bInterfaceSubClass", sub, "bInterfaceProtocol", "00", NULL, "DEVTYPE",
+        t->bed, "usb", interface_names[interface], t->syspath, "bInterfaceNumber", number, "bAlternateSetting",
+        " 0\n", "bInterfaceClass", "0e\n", "bInterfaceSubClass", sub, "bInterfaceProtocol", "00\n", NULL, "DEVTYPE",
         "usb_interface", "DRIVER", "uvcvideo", "INTERFACE", interface ? "14/2/0" : "14/1/0", NULL);
     g_free(path);
 }
@@ -132,27 +132,35 @@ static int add_device(usb_testbed *t)
     const char *product, *serial;
     if (emu_device_identity(0, &vid, &pid, &product, &serial) != 0)
         return -1;
+    /* Attributes end with a newline, as the kernel writes them ("dev" is umockdev's own: it
+     * makes the node's numbers from it). */
     char devnum[8], busnum[8], dev[16], vendor[8], model[8], triple[32], busprop[8], devprop[8];
-    snprintf(devnum, sizeof devnum, "%u", t->device_number);
-    snprintf(busnum, sizeof busnum, "%u", BUS);
+    char vendor_line[16], model_line[16], serial_line[32], product_line[80];
+    snprintf(devnum, sizeof devnum, "%u\n", t->device_number);
+    snprintf(busnum, sizeof busnum, "%u\n", BUS);
     snprintf(dev, sizeof dev, "%u:%u", USB_MAJOR, (BUS - 1) * 128 + t->device_number - 1);
     snprintf(vendor, sizeof vendor, "%04x", vid);
     snprintf(model, sizeof model, "%04x", pid);
+    snprintf(vendor_line, sizeof vendor_line, "%s\n", vendor);
+    snprintf(model_line, sizeof model_line, "%s\n", model);
+    snprintf(serial_line, sizeof serial_line, "%s\n", serial);
+    snprintf(product_line, sizeof product_line, "%s\n", product ? product : "");
     snprintf(triple, sizeof triple, "%x/%x/100", vid, pid);
     snprintf(busprop, sizeof busprop, "%03u", BUS);
     snprintf(devprop, sizeof devprop, "%03u", t->device_number);
-    const char *product_text = product ? product : "";
-    gchar *attributes[] = {"idVendor", vendor, "idProduct", model, "bcdDevice", "0100", "serial", (gchar *)serial,
-                           "product", (gchar *)product_text, "busnum", busnum, "devnum", devnum, "speed", "480",
-                           "version", " 2.00", "bConfigurationValue", "1", "bNumConfigurations", "1",
-                           "bNumInterfaces", " 2", "bDeviceClass", "ef", "bMaxPower", "500mA", "dev", dev, NULL};
+    /* The product comes last in both lists: a module without one ends them before it. */
+    gchar *attributes[] = {"idVendor", vendor_line, "idProduct", model_line, "bcdDevice", "0100\n", "serial",
+                           serial_line, "busnum", busnum, "devnum", devnum, "speed", "480\n", "version",
+                           " 2.00\n", "bConfigurationValue", "1\n", "bNumConfigurations", "1\n",
+                           "bNumInterfaces", " 2\n", "bDeviceClass", "ef\n", "bMaxPower", "500mA\n", "dev", dev,
+                           "product", product_line, NULL};
     gchar *properties[] = {"DEVNAME", t->devnode, "DEVTYPE", "usb_device", "DRIVER", "usb", "PRODUCT", triple,
                            "TYPE", "239/2/1", "BUSNUM", busprop, "DEVNUM", devprop, "MAJOR", "189", "ID_VENDOR_ID",
                            vendor, "ID_MODEL_ID", model, "ID_SERIAL_SHORT", (gchar *)serial, "ID_MODEL",
-                           (gchar *)product_text, NULL};
+                           (gchar *)(product ? product : ""), NULL};
     if (!product) {
-        attributes[9] = NULL;
-        properties[20] = NULL;
+        attributes[G_N_ELEMENTS(attributes) - 3] = NULL;
+        properties[G_N_ELEMENTS(properties) - 3] = NULL;
     }
     char *path = umockdev_testbed_add_devicev(t->bed, "usb", SYSNAME, NULL, attributes, properties);
     if (!path)

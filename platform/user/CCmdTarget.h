@@ -222,6 +222,12 @@ LRESULT focusCall(CCmdTarget* t, WPARAM w, LPARAM, BOOL*)
     return 0;
 }
 template <auto F>
+LRESULT captureChangedCall(CCmdTarget* t, WPARAM, LPARAM l, BOOL*)
+{
+    (self<F>(t)->*F)(wndOf(reinterpret_cast<HWND>(l)));
+    return 0;
+}
+template <auto F>
 LRESULT messageCall(CCmdTarget* t, WPARAM w, LPARAM l, BOOL*)
 {
     return (self<F>(t)->*F)(w, l);
@@ -291,6 +297,7 @@ LRESULT notifyExCall(CCmdTarget* t, WPARAM, LPARAM l, BOOL* handled)
 #define ON_WM_SHOWWINDOW() VANTREL_MSG_ENTRY(WM_SHOWWINDOW, showCall, OnShowWindow)
 #define ON_WM_SETFOCUS() VANTREL_MSG_ENTRY(WM_SETFOCUS, focusCall, OnSetFocus)
 #define ON_WM_KILLFOCUS() VANTREL_MSG_ENTRY(WM_KILLFOCUS, focusCall, OnKillFocus)
+#define ON_WM_CAPTURECHANGED() VANTREL_MSG_ENTRY(WM_CAPTURECHANGED, captureChangedCall, OnCaptureChanged)
 #define ON_MESSAGE(msg, fn) {msg, 0, 0, 0, &platform::user::msgmap::messageCall<fn>},
 #define ON_COMMAND(id, fn) {WM_COMMAND, 0, static_cast<UINT>(id), static_cast<UINT>(id), &platform::user::msgmap::voidCall<fn>},
 #define ON_COMMAND_RANGE(first, last, fn) {WM_COMMAND, 0, static_cast<UINT>(first), static_cast<UINT>(last), &platform::user::msgmap::commandRangeCall<fn>},

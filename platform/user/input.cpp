@@ -223,7 +223,10 @@ bool secondPress(HWND target, Button button, POINT p, DWORD time)
     return false;
 }
 
-void takeButton(POINT screen, Button button, bool down, DWORD time, std::vector<MSG>* out)
+// The record data of a button taken outside the program's windows.
+constexpr LPARAM kOutside = 1;
+
+void takeButton(POINT screen, Button button, bool down, bool outside, DWORD time, std::vector<MSG>* out)
 {
     POINT p = moveCursor(screen);
     InputMessages messages(out, time, p);
@@ -241,7 +244,7 @@ void takeButton(POINT screen, Button button, bool down, DWORD time, std::vector<
         capture = s.capture;
     }
     int hit = HTCLIENT;
-    HWND target = capture ? capture : WindowAtScreenPoint(p, &hit);
+    HWND target = capture ? capture : outside ? nullptr : WindowAtScreenPoint(p, &hit);
     if (target == nullptr || !IsWindowEnabled(target)) return;
     if (capture) hit = HTCLIENT;
     UINT base = downMessageOf(button);
@@ -358,7 +361,9 @@ void MouseMove(POINT screen)
     enter(WM_MOUSEMOVE, screen, 0);
 }
 
-void MouseButton(POINT screen, Button button, bool down)
+namespace {
+
+void enterButton(POINT screen, Button button, bool down, LPARAM data)
 {
     enterPointer(screen);
     {
@@ -367,8 +372,14 @@ void MouseButton(POINT screen, Button button, bool down)
         setKey(s.asyncKeys[vkOf(button)], down);
         if (down && button == Button::Left) ++s.pressesEntered;
     }
-    enter(down ? downMessageOf(button) : downMessageOf(button) + 1, screen, 0);
+    enter(down ? downMessageOf(button) : downMessageOf(button) + 1, screen, data);
 }
+
+}  // namespace
+
+void MouseButton(POINT screen, Button button, bool down) { enterButton(screen, button, down, 0); }
+
+void MouseButtonOutside(POINT screen, Button button, bool down) { enterButton(screen, button, down, kOutside); }
 
 void MouseWheel(POINT screen, int delta, bool horizontal)
 {
@@ -416,7 +427,7 @@ void TakeInput(const MSG& record, std::vector<MSG>* out)
         break;
     default: {
         const Button button = action <= WM_LBUTTONUP ? Button::Left : action <= WM_RBUTTONUP ? Button::Right : Button::Middle;
-        takeButton(record.pt, button, (action - WM_LBUTTONDOWN) % 3 == 0, record.time, out);
+        takeButton(record.pt, button, (action - WM_LBUTTONDOWN) % 3 == 0, record.lParam == kOutside, record.time, out);
         break;
     }
     }

@@ -18,6 +18,10 @@ enum class Button { Left, Right, Middle };
 // The cursor moves to a screen point.
 void MouseMove(POINT screen);
 void MouseButton(POINT screen, Button button, bool down);
+// A button pressed or released outside every window of the program (on another program's window,
+// on the desktop), which the display host finds for itself: only the window that has the capture
+// when the record's turn comes takes it, as on Windows; none takes it once the capture is gone.
+void MouseButtonOutside(POINT screen, Button button, bool down);
 // delta in WHEEL_DELTA units (120 a notch), positive away from the user.
 void MouseWheel(POINT screen, int delta, bool horizontal = false);
 // A key by virtual-key code (VK_CONTROL and VK_MENU for the modifier keys).

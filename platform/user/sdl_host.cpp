@@ -172,10 +172,27 @@ int virtualKeyOf(SDL_Keycode k)
     }
 }
 
+// The window manager maximised the window.
+void takeMaximized(Uint32 windowId, HWND hwnd)
+{
+    host().maximizedByDisplay.insert(windowId);
+    window_manager::Maximized(hwnd);
+}
+
+// A window manager may place a window it maximises before it says so; the display has the state
+// by then, and the window takes it first, so that where it was stays the place to restore it to.
+void takeMaximizedFirst(Uint32 windowId, HWND hwnd)
+{
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) && !host().maximizedByDisplay.count(windowId))
+        takeMaximized(windowId, hwnd);
+}
+
 void windowEvent(const SDL_WindowEvent& e)
 {
     HWND hwnd = hwndOf(e.windowID);
     if (hwnd == nullptr) return;
+    if (e.event == SDL_WINDOWEVENT_MOVED || e.event == SDL_WINDOWEVENT_SIZE_CHANGED) takeMaximizedFirst(e.windowID, hwnd);
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
         PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -204,8 +221,7 @@ void windowEvent(const SDL_WindowEvent& e)
         window_manager::Minimized(hwnd);
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
-        host().maximizedByDisplay.insert(e.windowID);
-        window_manager::Maximized(hwnd);
+        takeMaximized(e.windowID, hwnd);
         break;
     case SDL_WINDOWEVENT_RESTORED:
         // Back from iconified, or from maximised by the window manager; after the layer's own
@@ -251,7 +267,8 @@ void holdPointer()
 // Windows: a menu closes on it. The display reports no such press (the other program takes it,
 // and a pointer grab of the display's would not outlast the display's own handling of its
 // windows), so the pointer's buttons are looked at while the pointer is in none of the program's
-// windows. A release follows its press, wherever it goes then.
+// windows. A release follows its press; only the capture's window takes either (a release at a
+// point over a window of the program that the other program covers is none of that window's).
 void reportPressesOutside()
 {
     Host& h = host();
@@ -266,7 +283,7 @@ void reportPressesOutside()
     const std::pair<Uint32, input::Button> buttons[] = {
         {SDL_BUTTON_LMASK, input::Button::Left}, {SDL_BUTTON_RMASK, input::Button::Right}, {SDL_BUTTON_MMASK, input::Button::Middle}};
     for (const auto& [mask, button] : buttons)
-        if ((held ^ h.buttonsOutside) & mask) input::MouseButton(h.pointerOutside, button, (held & mask) != 0);
+        if ((held ^ h.buttonsOutside) & mask) input::MouseButtonOutside(h.pointerOutside, button, (held & mask) != 0);
     h.buttonsOutside = held;
 }
 
@@ -277,6 +294,8 @@ void HostCreate(Node& n)
     if (!ensureVideo()) return;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if ((n.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+    // A sizing border lets the user size the window, and the window manager maximise it.
+    if (n.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
     // A window that never becomes active is a popup menu to the desktop: no frame, no focus, on top.
     if (n.exStyle & WS_EX_NOACTIVATE) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP;
     int w = std::max(1, static_cast<int>(n.rect.right - n.rect.left));

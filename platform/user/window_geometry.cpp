@@ -73,7 +73,7 @@ void ApplyRect(HWND hwnd, RECT r, bool repaint, UINT sizeKind)
         ResizeSurface(*n);
         client = ClientRectOf(*n);
         if (sized || repaint) InvalidateNode(*n, nullptr, true);
-        if (n->host) HostSyncGeometry(*n);
+        if (n->host && (moved || sized)) HostSyncGeometry(*n);
         NoteCovered(*n);  // where it is
     }
     if (sized) SendMessage(hwnd, WM_SIZE, sizeKind, MAKELPARAM(client.right, client.bottom));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -283,6 +284,45 @@ TEST_F(CaptureWorker, StalledStreamClosesQueuesTipSevenAndReopens)
     EXPECT_EQ(m_worker->m_frameLive.image_data, image);
 }
 
+// A camera that sends no more frames is noticed within seconds of its last frame: the frame rate is
+// checked at the first get more than 1200 ms after the check before, and a get without a frame
+// takes a second or a little more, so the loss shows two and a half to five seconds after that
+// frame (a check every six seconds would take six to twelve).
+struct FrameLoss {
+    const char* name;
+    void (*lose)();
+};
+
+void PrintTo(const FrameLoss& l, std::ostream* out) { *out << l.name; }
+
+const FrameLoss kFrameLosses[] = {
+    {"StreamStalled", [] { emu_fault_stall(1); }},
+    {"Unplugged", emu_unplug},
+};
+
+class LostCamera : public CaptureWorker, public testing::WithParamInterface<FrameLoss> {};
+
+TEST_P(LostCamera, IsNoticedWithinSecondsOfItsLastFrame)
+{
+    StartStreaming(false);
+    ASSERT_TRUE(TakeNewFrame());
+    GetParam().lose();
+    ASSERT_EQ(NextTip(), TIP_CAMERA_LOST);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t last;
+    {
+        CAutoLock lock(&m_worker->m_lockRecords);
+        last = m_worker->m_liveStamp.arrival_ns;
+    }
+    const double seconds = (static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec) - static_cast<double>(last)) / 1e9;
+    std::printf("camera lost %.2f s after its last frame\n", seconds);
+    EXPECT_LT(seconds, 5.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureWorker, LostCamera, testing::ValuesIn(kFrameLosses),
+                         [](const testing::TestParamInfo<FrameLoss>& info) { return std::string(info.param.name); });
+
 TEST_F(CaptureWorker, ShortStallKeepsStreaming)
 {
     StartStreaming(false);
@@ -348,13 +388,30 @@ TEST_F(CaptureWorker, WaitingForACameraLooksForItTwiceASecond)
     emu_set_device_count(0);
     Start();
     ASSERT_EQ(NextTip(), TIP_CAMERA_WAITING);
-    // Twelve more searches take six seconds at one every 500 ms, well within the patience however
-    // loaded the machine; at one every five seconds they would take a minute.
-    const std::uint64_t first = emu_device_searches();
+    // The times of the next searches, as this thread sees them (a few milliseconds late at most).
+    std::vector<Clock::time_point> searches;
+    std::uint64_t seen = emu_device_searches();
     const auto until = Clock::now() + kPatience;
-    while (emu_device_searches() < first + 12 && Clock::now() < until)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_GE(emu_device_searches(), first + 12);
+    while (searches.size() < 9 && Clock::now() < until) {
+        if (emu_device_searches() != seen) {
+            seen = emu_device_searches();
+            searches.push_back(Clock::now());
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(searches.size(), 9u) << "searches in " << kPatience.count() << " s";
+    std::vector<long> gaps;
+    for (std::size_t i = 1; i < searches.size(); ++i)
+        gaps.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(searches[i] - searches[i - 1]).count()));
+    std::vector<long> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    std::string shown;
+    for (long gap : gaps)
+        shown += std::to_string(gap) + " ms; ";
+    // Each search waits its 500 ms after the one before; a loaded machine may wake it later, so
+    // the usual gap (the median) is held to well under a second.
+    EXPECT_GE(sorted.front(), 450) << shown;
+    EXPECT_LT(sorted[sorted.size() / 2], 900) << shown;
     EXPECT_EQ(m_worker->m_nAction, 0);
 }
 

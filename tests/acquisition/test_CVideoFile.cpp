@@ -26,6 +26,7 @@ extern "C" {
 #include "tests/support/AviFacts.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/NotRegularFiles.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ protected:
     // Reads every frame; the result ends with the reader's final negative code.
     std::vector<std::vector<std::uint16_t>> ReadAll(const std::string& path, int* last)
     {
+        const test_support::Watchdog watchdog(path + " to be read");
         CVideoFile reader;
         std::vector<std::vector<std::uint16_t>> frames;
         *last = reader.OpenInput(path.c_str());

@@ -17,8 +17,11 @@
 #include "platform/kernel/thread.h"
 #include "platform/user/CWnd.h"
 #include "platform/user/input.h"
+#include "tests/support/Watchdog.h"
 
 namespace app_test {
+
+using test_support::Watchdog;
 
 // Handles the queue's messages as the modal loop would, until it is empty; a window that paints
 // for ever (frames arriving faster than they are drawn) is left after two seconds.
@@ -74,7 +77,11 @@ inline void ClickAt(CPoint screen, platform::user::input::Button button = platfo
     input::MouseMove(screen);
     input::MouseButton(screen, button, true);
     input::MouseButton(screen, button, false);
-    Pump();
+    {
+        // What a click starts (a recording finished, a file read) runs in its handler.
+        const Watchdog watchdog("the click at " + std::to_string(screen.x) + ", " + std::to_string(screen.y) + " to be handled");
+        Pump();
+    }
     // A later click at the same place is a click again, not a double click.
     input::MouseMove(CPoint(screen.x + 50, screen.y + 50));
     Sleep(0);
@@ -103,6 +110,7 @@ protected:
     }
     void TearDown() override
     {
+        const Watchdog watchdog("the main window's workers and lists to stop");
         if (dlg.GetSafeHwnd() != nullptr) StopServing(dlg.m_display);
         if (dlg.GetSafeHwnd() != nullptr) dlg.DestroyWindow();
         Pump();

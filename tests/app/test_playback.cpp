@@ -90,6 +90,7 @@ TEST_F(PlaybackTest, AClickOnAVideoPlaysItsFramesInOrderOnePerFiftyMillisecondsT
     ClickItem(dlg.m_listVideo, "clip_a.avi");
     // What a slow build shows may be fewer frames than the clip holds, never others or out of order.
     std::vector<int> shown;
+    const Watchdog watchdog("clip_a.avi to play to its end");
     while (dlg.IsThreadWorkerRunning()) {
         const int sample = ShownVideoSample();
         if (shown.empty() || sample != shown.back()) shown.push_back(sample);

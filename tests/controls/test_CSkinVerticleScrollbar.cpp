@@ -399,6 +399,47 @@ TEST_F(ScrollbarTest, DraggingWithNothingToScrollOnlyMovesTheThumbWithinItsTrave
     EXPECT_EQ(bar.m_nThumbTop, 36);
 }
 
+// The press on the bar ends when the capture goes elsewhere (a menu or dialog opening, another
+// window taking it), however it goes: the next move drags nothing and a held arrow stops.
+struct CaptureLoss {
+    const char* name;
+    void (*lose)(CListCtrl& other);
+};
+
+void PrintTo(const CaptureLoss& c, std::ostream* out) { *out << c.name; }
+
+const CaptureLoss kCaptureLosses[] = {
+    {"Released", [](CListCtrl&) { ReleaseCapture(); }},
+    {"TakenByAnotherWindowAndLetGo", [](CListCtrl& other) { other.SetCapture(), ReleaseCapture(); }},
+};
+
+class ScrollbarLosingTheCapture : public ScrollbarTest, public ::testing::WithParamInterface<CaptureLoss> {};
+
+TEST_P(ScrollbarLosingTheCapture, TheNextMoveDragsNothing)
+{
+    Fill(kRows);
+    Press(40);
+    skin_test::MouseTo(bar.m_hWnd, 6, 60);
+    ASSERT_EQ(Pos(), 5) << "the drag began";
+    GetParam().lose(list);
+    skin_test::MouseTo(bar.m_hWnd, 6, 120);
+    EXPECT_EQ(Pos(), 5);
+    EXPECT_EQ(bar.m_nThumbTop, 47);
+}
+
+TEST_P(ScrollbarLosingTheCapture, AHeldArrowStops)
+{
+    Fill(kRows);
+    Press(kBarHeight - 25);
+    GetParam().lose(list);
+    bar.SendMessage(WM_TIMER, 2);
+    bar.SendMessage(WM_TIMER, 1);
+    EXPECT_EQ(Pos(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scrollbar, ScrollbarLosingTheCapture, ::testing::ValuesIn(kCaptureLosses),
+                         [](const ::testing::TestParamInfo<CaptureLoss>& info) { return std::string(info.param.name); });
+
 TEST_F(ScrollbarTest, MemoryDCShowsItsDrawingOnlyWhenItEnds)
 {
     CClientDC screen(&host);

@@ -155,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SIZE_RESTORED},
         ManagerCase{"Maximises", {SW_SHOWNORMAL}, window_manager::Maximized, false, true, SIZE_MAXIMIZED},
         ManagerCase{"RestoresAMaximisedWindow", {SW_SHOWMAXIMIZED}, window_manager::Unmaximized, false, false, SIZE_RESTORED},
+        ManagerCase{"BringsBackMaximisedAMaximisedWindowMinimised", {SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED}, window_manager::Maximized,
+                    false, true, SIZE_MAXIMIZED},
         ManagerCase{"EchoOfTheProgramsMinimise", {SW_SHOWMINIMIZED}, window_manager::Minimized, true, false, -1},
         ManagerCase{"EchoOfTheProgramsRestore", {SW_SHOWMINIMIZED, SW_RESTORE}, window_manager::Unminimized, false, false, -1},
         ManagerCase{"EchoOfTheProgramsMaximise", {SW_SHOWMAXIMIZED}, window_manager::Maximized, false, true, -1},
@@ -364,6 +366,60 @@ TEST_F(WindowTest, CaptureTakesTheMouseFromTheWindowUnderIt)
     ASSERT_NE(b.Last(WM_MOUSEMOVE), nullptr);
     EXPECT_EQ(GET_X_LPARAM(b.Last(WM_MOUSEMOVE)->lParam), 11);
 }
+
+// Presses and releases that the display host finds outside the program's windows (over another
+// program's window, which covers one of the program's): only the capture's window takes them, and
+// nobody once it has given the capture up, as a menu does at the press that closes it.
+struct OutsideCase {
+    const char* name;
+    bool captured;       // a window has the capture at the press
+    bool givenUpAtPress;  // it gives the capture up at the press
+    int downs, ups;      // what the capture's window takes
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* out) { *out << c.name; }
+
+// A window that gives the capture up at a left press when asked to.
+class CapturingWnd : public RecordingWnd {
+public:
+    bool releaseAtPress = false;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_LBUTTONDOWN && releaseAtPress) ReleaseCapture();
+        return RecordingWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class OutsideTheProgram : public UserTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(OutsideTheProgram, ButtonsGoOnlyToTheCapturesWindow)
+{
+    const OutsideCase& c = GetParam();
+    RecordingWnd covered;
+    CapturingWnd menu;
+    ASSERT_TRUE(covered.CreateTop(100, 100, 300, 200));
+    ASSERT_TRUE(menu.CreateTop(500, 100, 100, 100));
+    menu.releaseAtPress = c.givenUpAtPress;
+    if (c.captured) menu.SetCapture();
+    const POINT outside{150, 150};  // over `covered` as far as the program's windows go
+    for (bool down : {true, false}) {
+        input::MouseButtonOutside(outside, Button::Left, down);
+        Pump();
+    }
+    EXPECT_EQ(menu.Count(WM_LBUTTONDOWN), c.downs);
+    EXPECT_EQ(menu.Count(WM_LBUTTONUP), c.ups);
+    if (const Logged* down = menu.Last(WM_LBUTTONDOWN)) EXPECT_EQ(GET_X_LPARAM(down->lParam), 150 - 500);
+    EXPECT_EQ(covered.Count(WM_LBUTTONDOWN) + covered.Count(WM_LBUTTONUP) + covered.Count(WM_NCLBUTTONDOWN) +
+                  covered.Count(WM_NCLBUTTONUP),
+              0);
+    EXPECT_EQ(GetKeyState(VK_LBUTTON) & 0x8000, 0) << "the button is up again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, OutsideTheProgram,
+    ::testing::Values(OutsideCase{"CaptureKept", true, false, 1, 1}, OutsideCase{"CaptureGivenUpAtThePress", true, true, 1, 0},
+                      OutsideCase{"NoCapture", false, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, APressOnAChildActivatesItsTopLevelWindow)
 {

@@ -16,7 +16,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -37,23 +36,12 @@ public:
     }
     ~ProgramProcess()
     {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        Kill();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
-
-    // The program is this executable with these arguments in place of `vantrel` (a launcher that
-    // runs the program's code).
-    void RunAs(std::string executable, std::vector<std::string> arguments)
-    {
-        m_executable = std::move(executable);
-        m_arguments = std::move(arguments);
-    }
 
     // The program is started under a file-size limit of this many bytes (0: none), as with
     // `prlimit --fsize`.
@@ -88,8 +76,7 @@ public:
         envp.push_back(nullptr);
         std::vector<std::string> args;
         if (m_fileSizeLimit > 0) args = {"prlimit", "--fsize=" + std::to_string(m_fileSizeLimit), "--"};
-        args.push_back(m_executable);
-        args.insert(args.end(), m_arguments.begin(), m_arguments.end());
+        args.push_back(VANTREL_PROGRAM);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -114,6 +101,15 @@ public:
             _exit(127);
         }
         return true;
+    }
+
+    // Ends the program at once, if it still runs, and waits until it has.
+    void Kill()
+    {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
 
     // Whether the program has taken the termination signals: its crash reports' folder is made
@@ -175,8 +171,6 @@ private:
     }
 
     std::filesystem::path m_dir;
-    std::string m_executable = VANTREL_PROGRAM;
-    std::vector<std::string> m_arguments;
     pid_t m_pid = -1;
     std::uint64_t m_fileSizeLimit = 0;
 };

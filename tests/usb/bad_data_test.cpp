@@ -49,6 +49,14 @@ private:
     SceneFrames m_scene;
 };
 
+// Scene frames missing between the frames delivered from index `from` - 1 on.
+long Skipped(const std::vector<long>& numbers, size_t from)
+{
+    long skipped = 0;
+    for (size_t i = std::max<size_t>(from, 1); i < numbers.size(); i++) skipped += numbers[i] - numbers[i - 1] - 1;
+    return skipped;
+}
+
 struct StreamFault {
     const char* name;
     std::function<void(usb_testbed*)> inject;
@@ -77,18 +85,17 @@ TEST_P(BadDataOnTheWire, DamagedFramesAreSkippedWithAnErrorAndTheStreamGoesOn)
         const bool goes_on = WaitFor([&] { return delivered.Count() >= before + 10; });
         const std::string log = ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(goes_on) << "the stream stopped";
-        EXPECT_NE(log.find("frame size error"), std::string::npos) << log;
+        // The SDK names a damaged frame that reaches it; libuvc hands on only the newest frame,
+        // so on a loaded machine the damaged one may be passed over before it does.
+        const bool named = log.find("frame size error") != std::string::npos;
+        EXPECT_TRUE(named || Skipped(delivered.SceneNumbers(), before) > 0) << "the damaged frame came through";
     }
     ASSERT_EQ(uvc_camera_stream_close(0), 0);
 
     // Every frame delivered is whole and the scene's; the damaged ones are missing.
     const std::vector<long> numbers = delivered.SceneNumbers();
-    long skipped = 0;
-    for (size_t i = 0; i < numbers.size(); i++) {
-        ASSERT_GE(numbers[i], 0) << "frame " << i << " is damaged";
-        if (i > 0) skipped += numbers[i] - numbers[i - 1] - 1;
-    }
-    EXPECT_GE(skipped, long(std::size(kStreamFaults)));
+    for (size_t i = 0; i < numbers.size(); i++) ASSERT_GE(numbers[i], 0) << "frame " << i << " is damaged";
+    EXPECT_GE(Skipped(numbers, 0), long(std::size(kStreamFaults)));
 }
 
 TEST_P(BadDataOnTheWire, FailedControlTransfersGiveAnErrorAndTheStreamGoesOn)

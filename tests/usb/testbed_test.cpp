@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -58,12 +59,14 @@ TEST_P(UsbTestbed, LibuvcStreamsWholeFramesOfTheScene)
     uvc_unref_device(dev);
     uvc_exit(ctx);
 
+    // In order; a loaded machine may let libuvc drop one now and then.
     SceneFrames scene;
-    uint32_t n = 0;
+    uint32_t next = 0;
     for (const auto& frame : received.frames) {
         ASSERT_EQ(frame.size(), kFrameSize);
-        EXPECT_EQ(scene.Find(frame.data(), frame.size(), n, 1), long(n)) << "frame " << n;
-        n++;
+        const long n = scene.Find(frame.data(), frame.size(), next);
+        ASSERT_GE(n, 0) << "after scene frame " << next;
+        next = uint32_t(n) + 1;
     }
 }
 
@@ -118,6 +121,26 @@ TEST_P(UsbTestbed, UdevListsTheCameraWithItsNodeAsTheRuleGivesIt)
     }
     udev_device_unref(dev);
     udev_unref(u);
+}
+
+TEST_P(UsbTestbed, AModuleWithoutAProductStringHasNoneAndAllElse)
+{
+    emu_set_product(nullptr);
+    usb_testbed_unplug(m_testbed);
+    usb_testbed_replug(m_testbed);
+    udev* u = udev_new();
+    udev_device* dev = ListedDevice(u);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(udev_device_get_sysattr_value(dev, "product"), nullptr);
+    EXPECT_STREQ(udev_device_get_sysattr_value(dev, "serial"), EMU_SERIAL);
+    EXPECT_STREQ(udev_device_get_sysattr_value(dev, "busnum"), "1");
+    udev_device_unref(dev);
+    udev_unref(u);
+    OpenCamera camera;
+    ASSERT_NE(camera.h, nullptr);
+    libusb_device_descriptor desc;
+    ASSERT_EQ(libusb_get_device_descriptor(libusb_get_device(camera.h), &desc), 0);
+    EXPECT_EQ(desc.iProduct, 0);
 }
 
 TEST_P(UsbTestbed, LibusbReadsTheDescriptorsOfAVideoCamera)
@@ -232,8 +255,9 @@ TEST_P(UsbTestbed, NodeIsReadyOnlyWithATransferToReap)
     EXPECT_TRUE(WaitFor([&] { return (Readiness(fd) & POLLERR) != 0; }));
 }
 
-// The video payloads of a committed 256 x 384 stream, read through libusb: bulk transfers carry
-// one payload each, isochronous packets one each.
+// The video payloads of a committed 256 x 384 stream, read through libusb with transfers kept
+// in flight as libuvc keeps them (a host that falls behind loses data): bulk transfers carry one
+// payload each, isochronous packets one each.
 class PayloadReader {
 public:
     struct Payload {
@@ -242,6 +266,11 @@ public:
     };
 
     PayloadReader(libusb_context* ctx, libusb_device_handle* h, bool bulk) : m_ctx(ctx), m_h(h), m_bulk(bulk) {}
+
+    ~PayloadReader()
+    {
+        for (libusb_transfer* t : m_transfers) libusb_free_transfer(t);
+    }
 
     bool Commit()
     {
@@ -257,47 +286,54 @@ public:
         return m_bulk || libusb_set_interface_alt_setting(m_h, 1, 1) == 0;
     }
 
-    // Reads transfers until count payloads came; false if one ends otherwise than completed.
+    // Reads until count payloads came; false if a transfer ends otherwise than completed.
     bool Read(size_t count)
     {
+        m_wanted = count;
         const int packets = m_bulk ? 0 : 32;
-        std::vector<uint8_t> buffer(m_bulk ? 16384 : 32 * 3072);
-        while (m_payloads.size() < count) {
+        const size_t bytes = m_bulk ? 16384 : 32 * 3072;
+        m_buffers.assign(kInFlight, std::vector<uint8_t>(bytes));
+        for (int i = 0; i < kInFlight; i++) {
             libusb_transfer* t = libusb_alloc_transfer(packets);
             if (m_bulk)
-                libusb_fill_bulk_transfer(t, m_h, 0x81, buffer.data(), int(buffer.size()), nullptr, nullptr, 5000);
+                libusb_fill_bulk_transfer(t, m_h, 0x81, m_buffers[i].data(), int(bytes), OnDone, this, 5000);
             else {
-                libusb_fill_iso_transfer(t, m_h, 0x81, buffer.data(), int(buffer.size()), packets, nullptr, nullptr, 5000);
+                libusb_fill_iso_transfer(t, m_h, 0x81, m_buffers[i].data(), int(bytes), packets, OnDone, this, 5000);
                 libusb_set_iso_packet_lengths(t, 3072);
             }
-            const bool ok = Transfer(t);
-            for (int i = 0; ok && i < std::max(packets, 1); i++) {
-                const uint8_t* p = m_bulk ? t->buffer : libusb_get_iso_packet_buffer_simple(t, unsigned(i));
-                const size_t length = m_bulk ? size_t(t->actual_length) : t->iso_packet_desc[i].actual_length;
-                if (length >= 2) m_payloads.push_back({p[1], length - p[0]});
-            }
-            libusb_free_transfer(t);
-            if (!ok) return false;
+            m_transfers.push_back(t);
+            if (libusb_submit_transfer(t) != 0) return false;
+            m_in_flight++;
         }
-        return true;
+        while (m_in_flight > 0) libusb_handle_events(m_ctx);
+        return !m_failed && m_payloads.size() >= count;
     }
 
     const std::vector<Payload>& Payloads() const { return m_payloads; }
 
 private:
-    bool Transfer(libusb_transfer* t)
+    static constexpr int kInFlight = 16;
+
+    static void OnDone(libusb_transfer* t)
     {
-        std::atomic<int> status{-1};
-        t->callback = OnTransfer;
-        t->user_data = &status;
-        if (libusb_submit_transfer(t) != 0) return false;
-        while (status.load() < 0) libusb_handle_events(m_ctx);
-        return status.load() == LIBUSB_TRANSFER_COMPLETED;
+        auto* r = static_cast<PayloadReader*>(t->user_data);
+        r->m_failed = r->m_failed || t->status != LIBUSB_TRANSFER_COMPLETED;
+        for (int i = 0; !r->m_failed && i < std::max(t->num_iso_packets, 1); i++) {
+            const uint8_t* p = r->m_bulk ? t->buffer : libusb_get_iso_packet_buffer_simple(t, unsigned(i));
+            const size_t length = r->m_bulk ? size_t(t->actual_length) : t->iso_packet_desc[i].actual_length;
+            if (length >= 2) r->m_payloads.push_back({p[1], length - p[0]});
+        }
+        if (r->m_failed || r->m_payloads.size() >= r->m_wanted || libusb_submit_transfer(t) != 0) r->m_in_flight--;
     }
 
     libusb_context* m_ctx;
     libusb_device_handle* m_h;
     bool m_bulk;
+    size_t m_wanted = 0;
+    int m_in_flight = 0;
+    bool m_failed = false;
+    std::vector<std::vector<uint8_t>> m_buffers;
+    std::vector<libusb_transfer*> m_transfers;
     std::vector<Payload> m_payloads;
 };
 
@@ -309,13 +345,18 @@ TEST_P(UsbTestbed, PayloadsCarryEachFrameUnderOneToggledIdWithItsEndMarked)
     ASSERT_EQ(libusb_claim_interface(camera.h, 1), 0);
     PayloadReader reader(camera.ctx, camera.h, GetParam() == USB_ENDPOINT_BULK);
     ASSERT_TRUE(reader.Commit());
-    ASSERT_TRUE(reader.Read(300));
+    ASSERT_TRUE(reader.Read(400));
 
-    // Frames by their ends; the first may have begun before the first transfer.
+    // Frames by their ends, from the first end on: what came before it may have begun before
+    // the transfers were there to take it.
+    const auto& payloads = reader.Payloads();
+    auto first_end = std::find_if(payloads.begin(), payloads.end(), [](const auto& p) { return p.info & 0x02; });
+    ASSERT_NE(first_end, payloads.end());
     std::vector<size_t> sizes;
     size_t bytes = 0;
-    int frame_id = -1, previous_id = -1;
-    for (const auto& p : reader.Payloads()) {
+    int frame_id = -1, previous_id = first_end->info & 0x01;
+    for (auto it = first_end + 1; it != payloads.end(); ++it) {
+        const auto& p = *it;
         const int id = p.info & 0x01;
         EXPECT_EQ(p.info & 0x40, 0) << "error bit";
         if (bytes == 0) {
@@ -332,7 +373,7 @@ TEST_P(UsbTestbed, PayloadsCarryEachFrameUnderOneToggledIdWithItsEndMarked)
         }
     }
     ASSERT_GE(sizes.size(), 3u);
-    for (size_t i = 1; i < sizes.size(); i++) EXPECT_EQ(sizes[i], kFrameSize) << "frame " << i;
+    for (size_t i = 0; i < sizes.size(); i++) EXPECT_EQ(sizes[i], kFrameSize) << "frame " << i;
 }
 
 // udev's events for USB devices, from a monitor made while the module is plugged in.

@@ -6,8 +6,10 @@
 #include <X11/extensions/XTest.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace xserver_test {
 
@@ -239,6 +241,61 @@ void XServer::Activate(unsigned long window)
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     Flush();
+}
+
+void XServer::AskToMaximise(unsigned long window, bool maximised)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = maximised ? 1 : 0;  // add, remove
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 2;  // asked for by a pager or task bar
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    Flush();
+}
+
+void XServer::PlaceAndMarkMaximised(unsigned long window, const RECT& screen)
+{
+    XMoveResizeWindow(m_display, window, screen.left, screen.top, static_cast<unsigned>(screen.right - screen.left),
+                      static_cast<unsigned>(screen.bottom - screen.top));
+    const Atom both[] = {XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                         XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+    XChangeProperty(m_display, window, XInternAtom(m_display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(both), 2);
+    Flush();
+}
+
+std::vector<ShownWindow> XServer::WindowsOf(long pid)
+{
+    std::vector<ShownWindow> of;
+    for (const ShownWindow& w : Windows()) {
+        const auto owner = Property<long>(m_display, w.id, "_NET_WM_PID", XA_CARDINAL);
+        if (!owner.empty() && owner[0] == pid)
+            of.push_back(w);
+    }
+    return of;
+}
+
+bool XServer::NoWindowLeft(long pid, std::string* left)
+{
+    if (!m_display)
+        return true;  // never connected: nothing was shown
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const auto shown = WindowsOf(pid);
+        if (shown.empty())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) {
+            for (const ShownWindow& w : shown)
+                *left += "\"" + w.title + "\" ";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 unsigned long XServer::Focus()

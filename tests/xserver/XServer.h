@@ -61,6 +61,17 @@ public:
     // Brings the window to the front with the keyboard, as a task bar does: asks the window
     // manager, or gives it the keyboard itself where none runs.
     void Activate(unsigned long window);
+    // Asks the window manager to maximise the window or to bring it back from maximised, as its
+    // own title bar or a task bar's menu does.
+    void AskToMaximise(unsigned long window, bool maximised);
+    // What a window manager does to a window it maximises, done by the test on a bare server in
+    // one go: places it on the screen rectangle first, then marks it maximised (_NET_WM_STATE).
+    void PlaceAndMarkMaximised(unsigned long window, const RECT& screen);
+    // The shown windows of a process (by the _NET_WM_PID that SDL gives each of its windows).
+    std::vector<ShownWindow> WindowsOf(long pid);
+    // Waits some seconds until the process shows no window (the server drops a program's windows
+    // a moment after it ends); false, with the windows still shown, when it still does.
+    bool NoWindowLeft(long pid, std::string* left);
     // The window that has the keyboard (0 when none has).
     unsigned long Focus();
     // The first picture of the icon that a window hands the desktop (_NET_WM_ICON), as straight

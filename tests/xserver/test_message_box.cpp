@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/gdi/gdi.h"
 #include "tests/platform_user/user_test_support.h"
+#include "tests/xserver/OwnWindowsOnXServer.h"
 #include "tests/xserver/ScreenTestSupport.h"
 #include "tests/xserver/XServer.h"
 
@@ -93,15 +93,12 @@ const Answer kAnswers[] = {
     {"AltF4ClosesIt", MB_OKCANCEL, [](XServer& x, HWND, const ShownWindow& s) { TypeIn(x, s, XK_F4, XK_Alt_L); }, IDCANCEL},
 };
 
-class MessageBoxOnXServer : public ::testing::TestWithParam<Answer> {
+class MessageBoxOnXServer : public OwnWindowsOnXServer, public ::testing::WithParamInterface<Answer> {
 protected:
     void SetUp() override
     {
-        const std::string display = XServer::NamedDisplay();
-        if (display.empty()) GTEST_SKIP() << "no X server named in VANTREL_XSERVER_DISPLAY: scripts/test starts one";
-        std::string reason;
-        ASSERT_TRUE(m_x.Open(display, &reason)) << reason;
-        platform::gdi::InstallWindowBridge();
+        OwnWindowsOnXServer::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(m_owner.CreateTop(300, 200, 600, 400, WS_POPUP | WS_CAPTION | WS_VISIBLE));
         m_owner.SetFocus();
         g_whileShown = WhileShown{&m_x};
@@ -109,9 +106,9 @@ protected:
     void TearDown() override
     {
         if (m_owner.GetSafeHwnd()) m_owner.DestroyWindow();
+        OwnWindowsOnXServer::TearDown();
     }
 
-    XServer m_x;
     user_test::RecordingWnd m_owner;
 };
 

@@ -67,6 +67,7 @@ protected:
         std::map<std::string, std::string> environment = Environment();
         environment["DISPLAY"] = display;
         ASSERT_TRUE(m_program.Start(environment));
+        m_pid = m_program.Pid();
         m_screen = m_x.Grab(RECT{0, 0, 1, 1});
     }
     // What the program is started with beside the display (an empty value removes a variable).
@@ -79,6 +80,11 @@ protected:
     {
         if (HasFailure() && m_screen.width > 1)
             platform::user::WritePictureToPng(m_screen, ArtefactPath("xserver-program-screen.png"));
+        // The next test's program must not find this one's windows on the display.
+        if (m_pid <= 0) return;
+        m_program.Kill();
+        std::string left;
+        EXPECT_TRUE(m_x.NoWindowLeft(m_pid, &left)) << "windows left on the display: " << left;
     }
 
     // Waits, reading the screen back, until the condition holds of it.
@@ -195,6 +201,7 @@ protected:
 
     XServer m_x;
     app_test::ProgramProcess m_program{"xserver-program"};
+    pid_t m_pid = -1;
     Picture m_screen;
     const int m_width = 1920;
     const int m_height = 1080;
@@ -709,27 +716,28 @@ const TurningAway kTurningAway[] = {
 INSTANTIATE_TEST_SUITE_P(Program, SystemMenuBesideAnotherProgram, ::testing::ValuesIn(kTurningAway),
                          [](const ::testing::TestParamInfo<TurningAway>& info) { return std::string(info.param.name); });
 
-#ifdef VANTREL_USB_LAUNCHER
+#ifdef VANTREL_USB_TESTBED_PRELOAD
 // The program as a user with the camera runs it, with the default camera setting: the camera is the
-// emulated module at the USB interface, in a umockdev testbed that vantrel_on_usb_testbed makes in
-// the program's own process before the program starts, streaming isochronously or in bulk (the
-// parameter). The test plugs the camera out and back through the launcher's control FIFO.
+// emulated module at the USB interface, in a umockdev testbed preloaded into the program (its node
+// answers the ioctls of the process that made it), streaming isochronously or in bulk (the
+// parameter). The test plugs the camera out and back through the testbed's control FIFO.
 class ProgramOnUsbCamera : public ProgramOnXServer, public ::testing::WithParamInterface<const char*> {
 protected:
     ProgramOnUsbCamera()
     {
-        const std::filesystem::path control = m_program.Dir() / "plug";
-        mkfifo(control.c_str(), 0600);
-        // Read and write: a line written never waits for the launcher to open the FIFO.
-        m_control = open(control.c_str(), O_RDWR | O_CLOEXEC);
-        m_program.RunAs(VANTREL_USB_LAUNCHER, {GetParam(), control.string()});
+        mkfifo(Control().c_str(), 0600);
+        // Read and write: a line written never waits for the program to open the FIFO.
+        m_control = open(Control().c_str(), O_RDWR | O_CLOEXEC);
     }
     ~ProgramOnUsbCamera() override { close(m_control); }
+    std::filesystem::path Control() const { return m_program.Dir() / "plug"; }
     std::map<std::string, std::string> Environment() const override
     {
         std::map<std::string, std::string> environment = ProgramOnXServer::Environment();
         environment["VANTREL_CAMERA"] = "";
-        environment["LD_PRELOAD"] = VANTREL_UMOCKDEV_PRELOAD;
+        environment["LD_PRELOAD"] = VANTREL_USB_TESTBED_PRELOAD;
+        environment["VANTREL_USB_TESTBED"] = GetParam();
+        environment["VANTREL_USB_TESTBED_CONTROL"] = Control().string();
         return environment;
     }
     void Plug(const std::string& line)

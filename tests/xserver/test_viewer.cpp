@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -42,11 +43,13 @@ protected:
 
     void TearDown() override
     {
-        if (!m_opened)
-            return;
-        if (HasFailure())
-            SaveLastPictures();
-        m_viewer.Close();
+        if (m_opened) {
+            if (HasFailure())
+                SaveLastPictures();
+            m_viewer.Close();
+        }
+        std::string left;
+        EXPECT_TRUE(m_x.NoWindowLeft(getpid(), &left)) << "windows left on the display: " << left;
     }
 
     // Shows the viewer with the emulated module streaming the bench scene. A still scene repeats
