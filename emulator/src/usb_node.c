@@ -528,8 +528,9 @@ static long answer(usb_node *n, UMockdevIoctlClient *client, unsigned long reque
         return -ENODEV;
     switch (request) {
     case USBDEVFS_GET_CAPABILITIES:
-        /* No bulk continuation: libusb then cuts bulk transfers into pieces that each carry
-         * whole payloads. */
+        /* No bulk continuation: libusb then sends each bulk transfer as one request, which the
+         * node fills with one payload (libuvc's bulk transfers are one payload long); with it,
+         * libusb would cut transfers into 16 KiB pieces that a payload would have to span. */
         *(uint32_t *)arg = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
                            USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
         return 0;

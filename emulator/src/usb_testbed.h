@@ -9,7 +9,8 @@
  * remove events), and its node (/dev/bus/usb/001/NNN, mode 0660 as the udev rule gives) answers
  * libusb's ioctls (usb_node.h). Plugging follows the module: emu_unplug() and emu_replug() unplug
  * it from the bus and plug it back (with the next device number), as the kernel shows it. One
- * testbed at a time; any thread. */
+ * testbed at a time; any thread. A program run as a process of its own gets the testbed by
+ * preloading it (usb_testbed_preload.c). */
 #ifndef EMULATOR_USB_TESTBED_H
 #define EMULATOR_USB_TESTBED_H
 

@@ -6,9 +6,13 @@
  *   LD_PRELOAD=libumockdev-preload.so.0:libemulator_usb_preload.so
  *   VANTREL_USB_TESTBED=isochronous (or bulk)
  *   VANTREL_USB_TESTBED_CONTROL=<a FIFO the test made>   (optional)
+ *   VANTREL_USB_TESTBED_REPORT=<a file>                  (optional)
  *
  * The test writes commands to the FIFO, one a line: "unplug", "replug", "payload-error N",
- * "transfer-error N", "stall on", "stall off". */
+ * "transfer-error N", "stall on", "stall off", and "report", which replaces the report file
+ * with one line of what crossed the node (usb_node_counts) and whether the module is plugged:
+ * "plugged=1 submitted=... reaped=... discarded=... stream_filled=... frames_sent=...
+ * control_stalled=...". */
 #define _GNU_SOURCE
 #include "emulator/src/emulator.h"
 #include "emulator/src/usb_testbed.h"
@@ -24,6 +28,29 @@
 
 static usb_testbed *testbed;
 
+/* Written beside and renamed over, so that a reader never sees half a line. */
+static void report(void)
+{
+    const char *path = getenv("VANTREL_USB_TESTBED_REPORT");
+    if (!path)
+        return;
+    char partial[4096];
+    snprintf(partial, sizeof partial, "%s.partial", path);
+    FILE *f = fopen(partial, "w");
+    if (!f)
+        return;
+    usb_node_counts c;
+    usb_testbed_counts(testbed, &c);
+    fprintf(f,
+            "plugged=%d submitted=%llu reaped=%llu discarded=%llu stream_filled=%llu frames_sent=%llu "
+            "control_stalled=%llu\n",
+            usb_testbed_plugged(testbed), (unsigned long long)c.submitted, (unsigned long long)c.reaped,
+            (unsigned long long)c.discarded, (unsigned long long)c.stream_filled, (unsigned long long)c.frames_sent,
+            (unsigned long long)c.control_stalled);
+    fclose(f);
+    rename(partial, path);
+}
+
 static void obey(const char *line)
 {
     unsigned count = 0;
@@ -37,6 +64,8 @@ static void obey(const char *line)
         usb_testbed_fault_transfer_error(testbed, count);
     else if (strcmp(line, "stall on") == 0 || strcmp(line, "stall off") == 0)
         emu_fault_stall(strcmp(line, "stall on") == 0);
+    else if (strcmp(line, "report") == 0)
+        report();
     else
         fprintf(stderr, "usb testbed: unknown command \"%s\"\n", line);
 }

@@ -38,7 +38,7 @@ TEST_P(SdkOverUsb, GivesTheModulesStreamModes)
 }
 
 // Takes frames until count new ones came, checking each against the scene; false when none
-// comes within the get's time-out.
+// comes for ten seconds (a get gives up after about one).
 class SceneStream {
 public:
     bool Take(unsigned count)
@@ -46,7 +46,7 @@ public:
         std::vector<uint8_t> frame(kFrameSize);
         for (unsigned taken = 0; taken < count;) {
             frame_stamp_t stamp{};
-            if (uvc_frame_get_stamped(frame.data(), &stamp) != 0) return false;
+            if (!WaitFor([&] { return uvc_frame_get_stamped(frame.data(), &stamp) == 0; })) return false;
             if (m_taken > 0 && stamp.sequence == m_sequence) continue;  // the same frame, got again
             const long n = m_scene.Find(frame.data(), frame.size(), m_next);
             EXPECT_GE(n, 0) << "frame " << m_taken << " is not the scene's next frame";

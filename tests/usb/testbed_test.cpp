@@ -376,6 +376,46 @@ TEST_P(UsbTestbed, PayloadsCarryEachFrameUnderOneToggledIdWithItsEndMarked)
     for (size_t i = 0; i < sizes.size(); i++) EXPECT_EQ(sizes[i], kFrameSize) << "frame " << i;
 }
 
+// A stream transfer on the claimed streaming interface (setting 1 for isochronous ones).
+libusb_transfer* StreamTransfer(libusb_device_handle* h, bool bulk, std::vector<uint8_t>& buffer,
+                                std::atomic<int>& status)
+{
+    if (libusb_detach_kernel_driver(h, 1) != 0 || libusb_claim_interface(h, 1) != 0 ||
+        (!bulk && libusb_set_interface_alt_setting(h, 1, 1) != 0))
+        return nullptr;
+    buffer.resize(4 * 3072);
+    libusb_transfer* t = libusb_alloc_transfer(bulk ? 0 : 4);
+    if (bulk) {
+        libusb_fill_bulk_transfer(t, h, 0x81, buffer.data(), int(buffer.size()), OnTransfer, &status, 0);
+    } else {
+        libusb_fill_iso_transfer(t, h, 0x81, buffer.data(), int(buffer.size()), 4, OnTransfer, &status, 0);
+        libusb_set_iso_packet_lengths(t, 3072);
+    }
+    return t;
+}
+
+TEST_P(UsbTestbed, ACancelledTransferIsDiscarded)
+{
+    OpenCamera camera;
+    ASSERT_NE(camera.h, nullptr);
+    std::vector<uint8_t> buffer;
+    std::atomic<int> status{-1};
+    libusb_transfer* t = StreamTransfer(camera.h, GetParam() == USB_ENDPOINT_BULK, buffer, status);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(libusb_submit_transfer(t), 0);
+    ASSERT_EQ(libusb_cancel_transfer(t), 0);
+    timeval tick = {0, 100000};
+    EXPECT_TRUE(WaitFor([&] {
+        libusb_handle_events_timeout(camera.ctx, &tick);
+        return status.load() >= 0;
+    }));
+    EXPECT_EQ(status.load(), LIBUSB_TRANSFER_CANCELLED);
+    usb_node_counts counts;
+    usb_testbed_counts(m_testbed, &counts);
+    EXPECT_EQ(counts.discarded, 1u);
+    libusb_free_transfer(t);
+}
+
 // udev's events for USB devices, from a monitor made while the module is plugged in.
 class UdevEvents {
 public:
@@ -414,21 +454,10 @@ TEST_P(UsbTestbed, UnplugEndsTransfersInFlightAndLaterCallsThenPlugsBack)
     libusb_context* ctx = camera.ctx;
     libusb_device_handle* h = camera.h;
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(libusb_detach_kernel_driver(h, 1), 0);
-    ASSERT_EQ(libusb_claim_interface(h, 1), 0);
-    const bool bulk = GetParam() == USB_ENDPOINT_BULK;
-    if (!bulk) {
-        ASSERT_EQ(libusb_set_interface_alt_setting(h, 1, 1), 0);
-    }
-    std::vector<uint8_t> buffer(16384);
-    libusb_transfer* t = libusb_alloc_transfer(bulk ? 0 : 4);
+    std::vector<uint8_t> buffer;
     std::atomic<int> status{-1};
-    if (bulk)
-        libusb_fill_bulk_transfer(t, h, 0x81, buffer.data(), 16384, OnTransfer, &status, 0);
-    else {
-        libusb_fill_iso_transfer(t, h, 0x81, buffer.data(), 4 * 3072, 4, OnTransfer, &status, 0);
-        libusb_set_iso_packet_lengths(t, 3072);
-    }
+    libusb_transfer* t = StreamTransfer(h, GetParam() == USB_ENDPOINT_BULK, buffer, status);
+    ASSERT_NE(t, nullptr);
     ASSERT_EQ(libusb_submit_transfer(t), 0);
 
     usb_testbed_unplug(m_testbed);
