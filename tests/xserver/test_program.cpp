@@ -123,8 +123,7 @@ protected:
     // The thermal display shows the bench scene: its warm components are bright.
     bool LiveImageShown(const Picture& p) const
     {
-        const RECT display{125, 150, m_width - 510, m_height};
-        return DistinctColours(p, display, [](std::uint32_t c) { return ((c >> 16) & 0xFF) > 150 || ((c >> 8) & 0xFF) > 150; }) > 0;
+        return DistinctColours(p, m_display, [](std::uint32_t c) { return ((c >> 16) & 0xFF) > 150 || ((c >> 8) & 0xFF) > 150; }) > 0;
     }
     bool Started()
     {
@@ -205,6 +204,8 @@ protected:
     Picture m_screen;
     const int m_width = 1920;
     const int m_height = 1080;
+    // The thermal display, on the maximised window.
+    const RECT m_display{125, 150, m_width - 510, m_height};
 };
 
 TEST_F(ProgramOnXServer, StartsMaximisedWithTheLiveImageAndHandsTheDesktopItsIcon)
@@ -587,7 +588,6 @@ protected:
     }
 
     bool m_turns = false;
-    const RECT m_display{125, 150, m_width - 510, m_height};
     const POINT m_middle{(125 + m_width - 510) / 2, (150 + m_height) / 2};
     const POINT m_rec{m_width - 295, 345 + 3 * 55 + 22};
     Picture m_upright;
@@ -813,7 +813,6 @@ protected:
     static constexpr int kSceneHeight = 192;
     // The status light's text, across the top of the window.
     static constexpr RECT kStatus{340, 12, 1580, 56};
-    const RECT m_display{125, 150, m_width - 510, m_height};
     int m_control = -1;
 };
 
