@@ -3,17 +3,14 @@
 // SDK with a reader fetching every frame as the capture worker does.
 #include "deverodi/src/deverodi.h"
 #include "emulator/src/emulator.h"
+#include "bench/support/ThreadCpu.h"
 
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,50 +19,19 @@ namespace {
 constexpr auto kRun = std::chrono::seconds(10);
 constexpr uint32_t kFrameSize = 256 * 384 * 2;
 
-// User and system time of each thread of this process, in clock ticks, by thread id.
-std::map<long, long> ThreadTicks()
-{
-    std::map<long, long> ticks;
-    DIR *dir = opendir("/proc/self/task");
-    if (!dir)
-        return ticks;
-    while (dirent *entry = readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::string path = std::string("/proc/self/task/") + entry->d_name + "/stat";
-        FILE *f = std::fopen(path.c_str(), "r");
-        if (!f)
-            continue;
-        char line[1024] = {};
-        size_t n = std::fread(line, 1, sizeof line - 1, f);
-        std::fclose(f);
-        line[n] = 0;
-        // Fields after the command name, which may hold spaces: state is field 3, utime 14, stime 15.
-        const char *rest = std::strrchr(line, ')');
-        long utime = 0, stime = 0;
-        if (rest && std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) == 2)
-            ticks[std::atol(entry->d_name)] = utime + stime;
-    }
-    closedir(dir);
-    return ticks;
-}
+using bench_support::ThreadCpu;
+using bench_support::ThreadPercent;
+using bench_support::ThreadTicks;
 
 // Per cent of one core that the threads other than `skip` used between the two readings.
-double OthersPercent(const std::map<long, long> &before, const std::map<long, long> &after, long skip,
+double OthersPercent(const std::map<long, ThreadCpu> &before, const std::map<long, ThreadCpu> &after, long skip,
                      double seconds)
 {
-    long ticks = 0;
+    double percent = 0;
     for (const auto &[tid, t] : after)
         if (tid != skip)
-            ticks += t - (before.count(tid) ? before.at(tid) : 0);
-    return 100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) / seconds;
-}
-
-double ThreadPercent(const std::map<long, long> &before, const std::map<long, long> &after, long tid,
-                     double seconds)
-{
-    long ticks = after.count(tid) ? after.at(tid) - (before.count(tid) ? before.at(tid) : 0) : 0;
-    return 100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) / seconds;
+            percent += ThreadPercent(before, after, tid, seconds);
+    return percent;
 }
 
 void Ignore(const void *, size_t, uint32_t, uint32_t, uint32_t, void *)

@@ -1,5 +1,6 @@
 /* The port to a real camera: libuvc for devices, descriptors and the stream, libusb for the
  * vendor control transfers. */
+#define _GNU_SOURCE
 #include "deverodi/src/camera_port.h"
 #include "deverodi/src/usb_alt_setting.h"
 #include "deverodi/src/usb_control.h"
@@ -74,6 +75,8 @@ static int usb_init(void **ctx)
         usb_context_free(c);
         return UVC_ERROR_OTHER;
     }
+    /* So that a debugger, top or a benchmark tells it from libusb's and libuvc's own threads. */
+    pthread_setname_np(c->events, "usb-events");
     *ctx = c;
     return 0;
 }

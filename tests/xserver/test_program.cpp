@@ -7,20 +7,32 @@
 // by the desktop after its minimise button it is maximised and minimises again, and its system
 // menu closes when the user turns to the other program or the desktop; a curve window and the
 // About box stay above the main window and go with it, and after the other program had the
-// keyboard, R acts at once.
+// keyboard, R acts at once. With the default camera setting and the camera at the USB interface,
+// isochronous or bulk: the bench scene live, Snap and Rec files that read back as the scene's, an
+// unplug's notice, the image back after a replug.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "acquisition/CVideoFile.h"
+#include "acquisition/IrFrame.h"
+#include "acquisition/ZelColorMap.h"
+#include "acquisition/irfile.h"
+#include "emulator/src/emulator.h"
 #include "platform/kernel/thread.h"
 #include "tests/support/AviFacts.h"
 #include "tests/support/ProgramProcess.h"
@@ -54,11 +66,17 @@ protected:
         // A test before may have left the pointer over a button: each program starts with it over
         // the status light, where nothing shows a hover.
         m_x.MovePointer(kRestingPointer);
-        // Its sound goes to a file, which appears when a sound starts.
-        ASSERT_TRUE(m_program.Start({{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "disk"},
-                                     {"SDL_DISKAUDIOFILE", SoundFile().string()}}));
+        std::map<std::string, std::string> environment = Environment();
+        environment["DISPLAY"] = display;
+        ASSERT_TRUE(m_program.Start(environment));
         m_pid = m_program.Pid();
         m_screen = m_x.Grab(RECT{0, 0, 1, 1});
+    }
+    // What the program is started with beside the display (an empty value removes a variable).
+    virtual std::map<std::string, std::string> Environment() const
+    {
+        // Its sound goes to a file, which appears when a sound starts.
+        return {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", SoundFile().string()}};
     }
     void TearDown() override
     {
@@ -107,8 +125,7 @@ protected:
     // The thermal display shows the bench scene: its warm components are bright.
     bool LiveImageShown(const Picture& p) const
     {
-        const RECT display{125, 150, m_width - 510, m_height};
-        return DistinctColours(p, display, [](std::uint32_t c) { return ((c >> 16) & 0xFF) > 150 || ((c >> 8) & 0xFF) > 150; }) > 0;
+        return DistinctColours(p, m_display, [](std::uint32_t c) { return ((c >> 16) & 0xFF) > 150 || ((c >> 8) & 0xFF) > 150; }) > 0;
     }
     bool Started()
     {
@@ -189,6 +206,8 @@ protected:
     Picture m_screen;
     const int m_width = 1920;
     const int m_height = 1080;
+    // The thermal display, on the maximised window.
+    const RECT m_display{125, 150, m_width - 510, m_height};
 };
 
 TEST_F(ProgramOnXServer, StartsMaximisedWithTheLiveImageAndHandsTheDesktopItsIcon)
@@ -592,7 +611,6 @@ protected:
     }
 
     bool m_turns = false;
-    const RECT m_display{125, 150, m_width - 510, m_height};
     const POINT m_middle{(125 + m_width - 510) / 2, (150 + m_height) / 2};
     const POINT m_rec{m_width - 295, 345 + 3 * 55 + 22};
     Picture m_upright;
@@ -879,6 +897,200 @@ const TurningAway kTurningAway[] = {
 
 INSTANTIATE_TEST_SUITE_P(Program, SystemMenuBesideAnotherProgram, ::testing::ValuesIn(kTurningAway),
                          [](const ::testing::TestParamInfo<TurningAway>& info) { return std::string(info.param.name); });
+
+#ifdef VANTREL_USB_TESTBED_PRELOAD
+// The program as a user with the camera runs it, with the default camera setting: the camera is the
+// emulated module at the USB interface, in a umockdev testbed preloaded into the program (its node
+// answers the ioctls of the process that made it), streaming isochronously or in bulk (the
+// parameter). The test plugs the camera out and back through the testbed's control FIFO.
+class ProgramOnUsbCamera : public ProgramOnXServer, public ::testing::WithParamInterface<const char*> {
+protected:
+    ProgramOnUsbCamera()
+    {
+        mkfifo(Control().c_str(), 0600);
+        // Read and write: a line written never waits for the program to open the FIFO.
+        m_control = open(Control().c_str(), O_RDWR | O_CLOEXEC);
+    }
+    ~ProgramOnUsbCamera() override { close(m_control); }
+    std::filesystem::path Control() const { return m_program.Dir() / "plug"; }
+    std::map<std::string, std::string> Environment() const override
+    {
+        std::map<std::string, std::string> environment = ProgramOnXServer::Environment();
+        environment["VANTREL_CAMERA"] = "";
+        environment["LD_PRELOAD"] = VANTREL_USB_TESTBED_PRELOAD;
+        environment["VANTREL_USB_TESTBED"] = GetParam();
+        environment["VANTREL_USB_TESTBED_CONTROL"] = Control().string();
+        return environment;
+    }
+    void Plug(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(m_control, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Where the image lies in the display: the bounds of the mat around the boards, the scene's
+    // coldest place, in the colour map's darkest colours (the display's own is dark too).
+    RECT ImageRect(const Picture& p) const
+    {
+        RECT r{m_width, m_height, 0, 0};
+        for (int y = m_display.top; y < m_display.bottom; ++y)
+            for (int x = m_display.left; x < m_display.right; ++x) {
+                const std::uint32_t c = p.at(x, y);
+                const bool mat = ((c >> 16) & 0xFF) < 40 && ((c >> 8) & 0xFF) < 40 && (c & 0xFF) < 80;
+                if (!mat || ColourDistance(c, kDisplayGround) <= kTolerance) continue;
+                r = RECT{std::min<LONG>(r.left, x), std::min<LONG>(r.top, y), std::max<LONG>(r.right, x + 1), std::max<LONG>(r.bottom, y + 1)};
+            }
+        return r;
+    }
+    // The bench scene fills the image: each warm component, at its place in the scene, is shown
+    // brighter than the mat, and the right board's over-hot one brightest.
+    bool BenchSceneShown(const Picture& p) const
+    {
+        const RECT image = ImageRect(p);
+        const double scale = (image.right - image.left) / static_cast<double>(kSceneWidth);
+        if (scale < 1 || std::abs((image.bottom - image.top) - scale * kSceneHeight) > scale) return false;
+        const auto brightness = [&](const emu_component& c) {
+            long sum = 0, pixels = 0;
+            for (int y = c.y + c.h / 4; y < c.y + c.h * 3 / 4; ++y)
+                for (int x = c.x + c.w / 4; x < c.x + c.w * 3 / 4; ++x, ++pixels) {
+                    const std::uint32_t colour = p.at(image.left + static_cast<int>((x + 0.5) * scale),
+                                                      image.top + static_cast<int>((y + 0.5) * scale));
+                    sum += ((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF);
+                }
+            return sum / std::max(pixels, 1L);
+        };
+        const unsigned count = emu_scene_component_count();
+        emu_component hot{};
+        emu_scene_component(count - 1, &hot);
+        for (unsigned i = 0; i + 1 < count; ++i) {
+            emu_component c{};
+            emu_scene_component(i, &c);
+            if (brightness(c) < 150 || brightness(c) >= brightness(hot)) return false;
+        }
+        return true;
+    }
+    // The image changes, as a live one does from frame to frame (or stays as it is for a second).
+    bool WaitForImage(bool live)
+    {
+        const auto deadline = Clock::now() + 30s;
+        Picture before = m_x.Grab(m_display);
+        for (;;) {
+            Sleep(live ? 100 : 1000);
+            const Picture now = m_x.Grab(m_display);
+            if ((MatchingShare(before, now, RECT{0, 0, now.width, now.height}, 0) < 0.99) == live) return true;
+            if (Clock::now() > deadline) return false;
+            before = now;
+        }
+    }
+    Picture Status() { return m_x.Grab(kStatus); }
+    bool WaitForStatus(const Picture& text, bool shown)
+    {
+        Picture now;
+        return WaitForPicture(kStatus, &now, [&](const Picture& p) {
+            return (MatchingShare(text, p, RECT{0, 0, p.width, p.height}, kTolerance) > 0.999) == shown;
+        });
+    }
+
+    static constexpr int kSceneWidth = 256;
+    static constexpr int kSceneHeight = 192;
+    // The status light's text, across the top of the window.
+    static constexpr RECT kStatus{340, 12, 1580, 56};
+    int m_control = -1;
+};
+
+// The temperatures of a snapshot are the bench scene's: each component at its own.
+void ExpectSceneTemperatures(const std::filesystem::path& snapshot)
+{
+    IrFrame frame;
+    ASSERT_EQ(irfile_read(&frame, snapshot.c_str()), 0) << snapshot;
+    ASSERT_EQ(frame.temp_info[0], 256);
+    ASSERT_EQ(frame.temp_info[1], 192);
+    for (unsigned i = 0; i < emu_scene_component_count(); ++i) {
+        emu_component c{};
+        emu_scene_component(i, &c);
+        double sum = 0;
+        for (int y = c.y; y < c.y + c.h; ++y)
+            for (int x = c.x; x < c.x + c.w; ++x) sum += ZelColorMap::RawToCelsius(frame.temp_data[y * 256 + x]);
+        EXPECT_NEAR(sum / (c.w * c.h), c.celsius, 1.0) << "component " << i;
+    }
+    ircam_frame_free(&frame);
+}
+
+// Every frame of a recording is a frame of the bench scene, whole, in the order the camera sent
+// them; their number. A frame may come twice: the SDK holds the newest frame and counts those that
+// came, so a worker a frame behind copies the newest twice.
+std::size_t SceneFramesRecorded(const std::filesystem::path& recording)
+{
+    CVideoFile reader;
+    if (reader.OpenInput(recording.c_str()) != 0) return 0;
+    std::vector<std::uint16_t> samples(256 * 192);
+    std::size_t frames = 0;
+    std::uint32_t next = 0;
+    while (reader.ReadFrame(samples.data(), samples.size() * 2) == 0) {
+        const auto isFrame = [&](std::uint32_t n) {
+            for (int y = 0; y < 192; ++y)
+                for (int x = 0; x < 256; ++x)
+                    if (samples[y * 256 + x] != emu_scene_sample(emu_seed(), n, x, y)) return false;
+            return true;
+        };
+        // The launcher keeps the module's first seed; the camera has sent some minutes of frames at most.
+        while (next < 25 * 600 && !isFrame(next)) ++next;
+        EXPECT_LT(next, 25u * 600) << "frame " << frames << " is not one of the scene's";
+        if (next == 25 * 600) break;
+        ++frames;
+    }
+    reader.CloseInput();
+    return frames;
+}
+
+TEST_P(ProgramOnUsbCamera, ShowsTheSceneSnapsRecordsAndComesBackAfterAnUnplug)
+{
+    ASSERT_TRUE(Started());
+    EXPECT_TRUE(WaitForScreen([&](const Picture& p) { return BenchSceneShown(p); })) << "not the bench scene";
+    ASSERT_TRUE(WaitForImage(true)) << "the image is still";
+    const Picture connected = Status();
+
+    // Snap, and Rec for a second of frames.
+    m_x.Click(POINT{m_width - 295, 345 + 2 * 55 + 22});
+    ASSERT_TRUE(app_test::ProgramProcess::WaitFor([&] { return SavedFiles(m_program, ".ir").size() == 1; })) << "no snapshot";
+    ExpectSceneTemperatures(SavedFiles(m_program, ".ir")[0]);
+    const POINT rec{m_width - 295, 345 + 3 * 55 + 22};
+    m_x.Click(rec);
+    EXPECT_TRUE(app_test::ProgramProcess::WaitFor([&] {
+        const auto recordings = SavedFiles(m_program, ".avi");
+        std::error_code ec;
+        return recordings.size() == 1 && std::filesystem::file_size(recordings[0], ec) > 25u * kFrameBytes;
+    })) << "no recording";
+    m_x.Click(rec);
+    avi_test::AviFacts facts;
+    ASSERT_TRUE(app_test::ProgramProcess::WaitFor([&] {
+        const auto recordings = SavedFiles(m_program, ".avi");
+        if (recordings.size() == 1) facts = avi_test::ReadAviFacts(recordings[0].string(), kFrameBytes);
+        return facts.riffSpansTheFile;
+    })) << "the recording was not finished";
+    EXPECT_EQ(facts.wholeFramesIndexed, facts.totalFrames);
+    EXPECT_EQ(SceneFramesRecorded(SavedFiles(m_program, ".avi")[0]), facts.totalFrames);
+
+    // Unplugged: the image stops and the status light gives a notice in place of the connected one.
+    Plug("unplug");
+    EXPECT_TRUE(WaitForImage(false)) << "the image goes on without the camera";
+    EXPECT_TRUE(WaitForStatus(connected, false)) << "no notice of the unplug";
+    // Plugged back: the image is live again and the camera connected.
+    const auto replugged = Clock::now();
+    Plug("replug");
+    EXPECT_TRUE(WaitForImage(true)) << "no image after the camera came back";
+    const double seconds = std::chrono::duration<double>(Clock::now() - replugged).count();
+    RecordProperty("image_back_after_replug_ms", static_cast<int>(seconds * 1000));
+    EXPECT_TRUE(WaitForStatus(connected, true)) << "the camera is not shown connected again";
+    EXPECT_TRUE(BenchSceneShown(m_x.Grab(RECT{0, 0, m_width, m_height})));
+    EndAsAtLogout();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramOnUsbCamera, ::testing::Values("isochronous", "bulk"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(std::strcmp(info.param, "bulk") == 0 ? "Bulk" : "Isochronous");
+                         });
+#endif
 
 }  // namespace
 }  // namespace xserver_test
