@@ -130,6 +130,16 @@ public:
         return status;
     }
 
+    // The program's resident set (VmRSS) in KiB; -1 when it cannot be read.
+    long ResidentKiB() const
+    {
+        std::ifstream in(std::filesystem::path("/proc") / std::to_string(m_pid) / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        return -1;
+    }
+
     std::string RegistryText() const
     {
         std::ifstream in(Registry());
