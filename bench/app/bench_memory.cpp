@@ -3,7 +3,9 @@
 // camera, and a seeded mixture of what a user does is played to it through the server (XTest):
 // shapes drawn in every tool, zoom with Ctrl+wheel and R, the four modes (Compare with its curve
 // windows), palettes, flip and mirror, Snap, Rec, opening snapshots and playing recordings back,
-// and clearing the lists now and then so that the files stay a working day's few. The resident
+// unplugging the camera and plugging it back (the emulator's fault injection, reached through a
+// small library preloaded into the program), and clearing the lists now and then so that the
+// files stay a working day's few. The resident
 // set (VmRSS) is read at the start and every minute, and the growth per minute over the second
 // half is given: a program that holds its memory bounded levels off after the first minutes.
 //
@@ -11,7 +13,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -122,7 +126,7 @@ private:
 // The mixture: each call does one thing a user does, chosen by weight.
 class Session {
 public:
-    Session(User& user, const fs::path& dataDir) : m_user(user), m_data(dataDir) {}
+    Session(User& user, const fs::path& dataDir, const fs::path& plugFifo) : m_user(user), m_data(dataDir), m_plug(plugFifo) {}
 
     void Step()
     {
@@ -136,6 +140,7 @@ public:
         else if (pick < 78) Record();
         else if (pick < 88) OpenFromList();
         else if (pick < 92) m_user.Click(kColourModeX, kColourModeY);
+        else if (pick < 95) UnplugAndPlugBack();
         else Idle();
         KeepFilesFew();
     }
@@ -205,6 +210,27 @@ private:
         SleepMs(m_user.Between(1000, 5000));
         m_user.Click(kSourcesX, kCameraY);
     }
+    void UnplugAndPlugBack()
+    {
+        ++m_actions;
+        Cable('u');
+        SleepMs(m_user.Between(1000, 5000));
+        Cable('r');
+        SleepMs(3000);
+    }
+    // A line to the hand at the cable; none when the program no longer listens.
+    void Cable(char what)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const int fd = open(m_plug.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                const bool written = write(fd, &what, 1) == 1;
+                close(fd);
+                if (written) return;
+            }
+            SleepMs(20);
+        }
+    }
     void Idle()
     {
         ++m_actions;
@@ -226,6 +252,7 @@ private:
 
     User& m_user;
     fs::path m_data;
+    fs::path m_plug;
     int m_actions = 0;
 };
 
@@ -257,11 +284,18 @@ int main(int argc, char** argv)
     Display* display = XOpenDisplay(screen.Display().c_str());
     if (display == nullptr) return 1;
     app_test::ProgramProcess program("bench-memory");
-    if (!program.Start({{"DISPLAY", screen.Display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}})) return 1;
+    const fs::path plugFifo = program.Dir() / "plug";
+    if (mkfifo(plugFifo.c_str(), 0600) != 0) return 1;
+    if (!program.Start({{"DISPLAY", screen.Display()},
+                        {"SDL_VIDEODRIVER", "x11"},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"LD_PRELOAD", VANTREL_PLUG_HAND},
+                        {"VANTREL_BENCH_PLUG_FIFO", plugFifo.string()}}))
+        return 1;
     // Started and showing the live image before the user begins.
     SleepMs(8000);
     User user(display, options.seed);
-    Session session(user, program.Dir() / "data");
+    Session session(user, program.Dir() / "data", plugFifo);
     const auto start = Clock::now();
     std::vector<double> mib{program.ResidentKiB() / 1024.0};
     std::printf("seed %u, %d minutes on %s; resident set at start: %.1f MiB\n", options.seed, options.minutes, screen.Display().c_str(), mib[0]);
