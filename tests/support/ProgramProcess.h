@@ -160,7 +160,6 @@ public:
         return true;
     }
 
-private:
     // The file that runs as `name`: itself when it names a path, else the first of PATH's.
     static std::string Executable(const std::string& name)
     {
@@ -174,6 +173,7 @@ private:
         return {};
     }
 
+private:
     std::filesystem::path m_dir;
     pid_t m_pid = -1;
     std::uint64_t m_fileSizeLimit = 0;

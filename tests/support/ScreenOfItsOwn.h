@@ -4,13 +4,17 @@
 // so that no other test ever meets a screen it did not expect.
 #pragma once
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,7 +42,7 @@ public:
         if (pipe(ready) != 0) return false;
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         m_server = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                         ready[1]);
+                         {}, ready[1]);
         close(ready[1]);
         m_display = ReadDisplay(ready[0]);
         close(ready[0]);
@@ -47,10 +51,9 @@ public:
         const std::filesystem::path started = std::filesystem::temp_directory_path() /
                                               ("vantrel-openbox-" + std::to_string(getpid()) + "-" + m_display.substr(1));
         std::filesystem::remove(started);
-        setenv("VANTREL_OWN_SCREEN_READY", started.c_str(), 1);
         m_windowManager = Spawn({"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml", "--startup",
                                  "sh -c 'echo ready > \"$VANTREL_OWN_SCREEN_READY\"'"},
-                                -1, m_display);
+                                {{"DISPLAY", m_display}, {"VANTREL_OWN_SCREEN_READY", started.string()}});
         const bool managing = ProgramProcess::WaitFor([&] { return std::filesystem::exists(started); });
         std::filesystem::remove(started);
         return managing;
@@ -61,33 +64,49 @@ public:
 
 private:
     // The display number the server writes once it accepts clients, as ":N"; empty when it ends
-    // or stays silent.
+    // or stays silent for 30 seconds.
     static std::string ReadDisplay(int fd)
     {
         std::string number;
-        char c;
-        while (read(fd, &c, 1) == 1 && c != '\n') number += c;
-        return number.empty() ? "" : ":" + number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd in{fd, POLLIN, 0};
+            char c;
+            if (left.count() <= 0 || poll(&in, 1, static_cast<int>(left.count())) != 1 || read(fd, &c, 1) != 1) return "";
+            if (c == '\n') return number.empty() ? "" : ":" + number;
+            number += c;
+        }
     }
 
-    // Runs the program, keeping `keepFd` open in it, with DISPLAY set when given; it ends with
-    // this process.
-    static pid_t Spawn(std::vector<std::string> args, int keepFd, const std::string& display = "")
+    // Runs the program found on PATH (empty when none) with this process's environment changed by `overrides`,
+    // keeping `keepFd` open in it and its output quiet; it ends with this process. Everything is
+    // made before the fork: the child calls only what is safe in a copy of a threaded process.
+    static pid_t Spawn(std::vector<std::string> args, const std::map<std::string, std::string>& overrides, int keepFd = -1)
     {
-        std::vector<char*> argv;
+        const std::string path = ProgramProcess::Executable(args[0]);
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (overrides.count(entry.substr(0, entry.find('='))) == 0) env.push_back(entry);
+        }
+        for (const auto& [name, value] : overrides) env.push_back(name + "=" + value);
+        std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         const pid_t parent = getpid();
         const pid_t pid = fork();
         if (pid != 0) return pid;
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
         for (int fd = 3; fd < 1024; ++fd)
             if (fd != keepFd) close(fd);
-        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execvp(argv[0], argv.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
 
