@@ -256,6 +256,25 @@ private:
     int m_actions = 0;
 };
 
+// The samples in blocks of five minutes, lowest and highest: what a paint, a playback or the 3D
+// view holds for a moment comes and goes between samples, the lows show what stays; and how fast
+// the lows grow from the second block on.
+void PrintBlocks(const std::vector<double>& mib)
+{
+    constexpr int kBlock = 5;
+    std::vector<double> lows;
+    for (std::size_t first = 1; first < mib.size(); first += kBlock) {
+        const auto begin = mib.begin() + static_cast<long>(first);
+        const auto end = mib.begin() + static_cast<long>(std::min(first + kBlock, mib.size()));
+        lows.push_back(*std::min_element(begin, end));
+        std::printf("minutes %2zu to %2zu: lowest %.1f, highest %.1f MiB\n", first, first + (end - begin) - 1, lows.back(),
+                    *std::max_element(begin, end));
+    }
+    if (lows.size() > 2)
+        std::printf("growth of the lows from minutes 6 to 10 on: %.2f MiB a minute\n",
+                    (lows.back() - lows[1]) / (kBlock * static_cast<double>(lows.size() - 2)));
+}
+
 struct Options {
     int minutes = 30;
     unsigned seed = 1;
@@ -310,10 +329,7 @@ int main(int argc, char** argv)
         std::printf("the program ended during the session\n");
         return 1;
     }
-    const int half = options.minutes / 2, last = static_cast<int>(mib.size()) - 1;
-    if (last > half)
-        std::printf("growth over minutes %d to %d: %.2f MiB a minute; at 5 min %.1f, at the end %.1f MiB\n", half, last,
-                    (mib[last] - mib[half]) / (last - half), mib[std::min(5, last)], mib[last]);
+    PrintBlocks(mib);
     kill(program.Pid(), SIGTERM);
     program.Ended();
     XCloseDisplay(display);
