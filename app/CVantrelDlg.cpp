@@ -112,6 +112,9 @@ BOOL CVantrelDlg::OnInitDialog()
     COGLCircleColorMap::SetRefreshViews([this](CWnd*) { RefreshViews(); });
     CreateSourceButtons(layout.buttons);
     PressButton(kSourceCamera);
+    // The window was maximised before the display existed, so that size change set no zoom:
+    // the display starts at the zoom for the width, as every later size change gives it.
+    m_display.m_renderer.m_pViews[0].zoom = DisplayZoomForWidth(client.Width());
     m_display.Create("", kNotifyStatic, layout.display, this, IDC_DISPLAY);
     m_display.m_pIconFlags = m_slider.m_bIcon;
     m_display.m_pCurveDlgs = &m_curveDlgs;

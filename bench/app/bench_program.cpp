@@ -153,15 +153,6 @@ double NewPicturesPerSecond(Display* display, int x, int y, double seconds)
     return changes / SecondsSince(start);
 }
 
-long ResidentKiB(pid_t pid)
-{
-    std::ifstream in(fs::path("/proc") / std::to_string(pid) / "status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 Options ParseOptions(int argc, char** argv)
 {
     Options o;
@@ -253,7 +244,7 @@ int main(int argc, char** argv)
     for (const auto& [used, key] : threads)
         std::printf("  thread %s: %.1f %%%s\n", key.c_str(), 100 * used / elapsed, key.rfind(uiThread, 0) == 0 ? " (user interface)" : "");
     while (SecondsSince(start) < options.rssAt) SleepMs(100);
-    std::printf("resident memory after %d s: %.1f MiB\n", options.rssAt, ResidentKiB(program.Pid()) / 1024.0);
+    std::printf("resident memory after %d s: %.1f MiB\n", options.rssAt, program.ResidentKiB() / 1024.0);
     std::printf("exit status after SIGTERM: %d\n", StopProgram(program));
     XCloseDisplay(display);
     return 0;

@@ -491,11 +491,28 @@ HICON CreateIconFromPixels(int width, int height, const std::uint32_t* pixels, i
 
 }  // namespace platform::gdi
 
+namespace {
+
+// The 1 x 1 bitmap every memory DC starts with, one stock object for them all as on Windows:
+// SelectObject hands back a handle that stays valid and can be selected again.
+std::shared_ptr<GdiObject> FirstBitmap()
+{
+    static const std::shared_ptr<GdiObject> first = [] {
+        std::shared_ptr<GdiObject> b = NewBitmap(1, 1, 32);
+        b->stock = true;
+        Register(b);
+        return b;
+    }();
+    return first;
+}
+
+}  // namespace
+
 HDC CreateCompatibleDC(HDC dc)
 {
     if (dc && !FindDC(dc)) return nullptr;
     auto d = std::make_unique<HDC__>();
-    d->bitmap = NewBitmap(1, 1, 32);
+    d->bitmap = FirstBitmap();
     return RegisterDC(std::move(d));
 }
 

@@ -12,7 +12,8 @@ namespace platform::gdi::detail {
 
 struct GdiObject {
     explicit GdiObject(DWORD type_) : type(type_) {}
-    virtual ~GdiObject() = default;
+    // Its class-library wrappers made on the fly go with it.
+    virtual ~GdiObject();
     DWORD type;
     bool stock = false;
 };
@@ -86,5 +87,9 @@ const platform::text::FontSpec& DefaultFont();
 
 // Called when a DC goes away, to drop its class-library wrapper.
 void ForgetWrapper(HDC dc);
+// Called when a drawing object goes away, to drop the wrappers made on the fly for its handle.
+void ForgetTemporaryWrappers(HGDIOBJ object);
+// How many wrappers made on the fly are kept, for the layer's tests.
+std::size_t TemporaryWrapperCount();
 
 }  // namespace platform::gdi::detail

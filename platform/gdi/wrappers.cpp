@@ -2,6 +2,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "platform/gdi/gdi_objects.h"
 
@@ -13,19 +16,27 @@ std::mutex& wrapperMutex()
     return m;
 }
 
-// Temporary wrappers of handles the program did not wrap itself; they never own the handle.
+// Temporary wrappers of handles the program did not wrap itself, by handle and wrapper class; they
+// never own the handle, and go when its object goes (a paint makes new pens and bitmaps each
+// time, so wrappers kept for good would grow without end). Never destroyed: objects go at exit too.
+using TemporaryKey = std::pair<HGDIOBJ, const std::type_info*>;
+std::map<TemporaryKey, std::unique_ptr<CGdiObject>>& temporaryWrappers()
+{
+    static auto* w = new std::map<TemporaryKey, std::unique_ptr<CGdiObject>>;
+    return *w;
+}
+
 template <class Wrapper, class Handle>
 Wrapper* TemporaryWrapper(Handle handle)
 {
     if (!handle) return nullptr;
-    static std::map<HGDIOBJ, std::unique_ptr<Wrapper>> wrappers;
     std::lock_guard<std::mutex> lock(wrapperMutex());
-    std::unique_ptr<Wrapper>& w = wrappers[handle];
+    std::unique_ptr<CGdiObject>& w = temporaryWrappers()[TemporaryKey(handle, &typeid(Wrapper))];
     if (!w) {
         w = std::make_unique<Wrapper>();
         w->m_hObject = handle;
     }
-    return w.get();
+    return static_cast<Wrapper*>(w.get());
 }
 
 struct DcWrappers {
@@ -41,6 +52,29 @@ DcWrappers& dcWrappers()
 }  // namespace
 
 namespace platform::gdi::detail {
+
+GdiObject::~GdiObject() { ForgetTemporaryWrappers(this); }
+
+void ForgetTemporaryWrappers(HGDIOBJ object)
+{
+    std::vector<std::unique_ptr<CGdiObject>> doomed;
+    {
+        std::lock_guard<std::mutex> lock(wrapperMutex());
+        auto& wrappers = temporaryWrappers();
+        auto it = wrappers.lower_bound(TemporaryKey(object, nullptr));
+        while (it != wrappers.end() && it->first.first == object) {
+            it->second->Detach();  // the object is going already
+            doomed.push_back(std::move(it->second));
+            it = wrappers.erase(it);
+        }
+    }
+}
+
+std::size_t TemporaryWrapperCount()
+{
+    std::lock_guard<std::mutex> lock(wrapperMutex());
+    return temporaryWrappers().size();
+}
 
 void ForgetWrapper(HDC dc)
 {

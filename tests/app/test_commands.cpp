@@ -303,7 +303,10 @@ TEST_F(CommandTest, AChangeOfSourceShowsTheNewSourceAtOnce)
     // Only the click is handled: nothing else asks the display to paint.
     Click(B::kSourceImage);
     const platform::user::Picture image = DisplayPicture(dlg.m_display);
-    EXPECT_GT(PixelsThatDiffer(camera, image), image.width * image.height / 4);
+    // A quarter of the picture's pixels, where it shows: at the window's zoom the whole image may
+    // take only part of the display.
+    const ViewRect shown = dlg.m_display.m_renderer.m_pViews[0].viewport;
+    EXPECT_GT(PixelsThatDiffer(camera, image), static_cast<long>(shown.w) * shown.h / 4);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/icon.h"
 
 namespace {
@@ -454,6 +456,52 @@ TEST(Objects, SelectObjectReturnsThePreviousOneAndStockDefaults)
     EXPECT_NE(GetObjectType(GetStockObject(NULL_BRUSH)), 0u);
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_TRUE(DeleteObject(bmp));
+}
+
+TEST(Objects, AMemoryDcsFirstBitmapSelectedBackDeselectsTheOther)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 4, 4);
+    HGDIOBJ first = SelectObject(dc, bmp);
+    EXPECT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_BITMAP)) << "the handle handed back is dead";
+    EXPECT_EQ(SelectObject(dc, first), bmp);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(bmp));
+}
+
+// A paint as the plot and the skinned controls do it, many times over: a memory DC, a bitmap and
+// a pen of its own, selected in and back out. The objects of every paint are alive at once, as
+// in a busy program whose objects never land on the addresses of earlier ones.
+TEST(Objects, WrappersMadeOnTheFlyGoWithTheirObjects)
+{
+    Canvas screen(40, 30);
+    CDC* target = CDC::FromHandle(screen.dc());
+    struct Paint {
+        CDC mem;
+        CBitmap bmp;
+        CPen pen{PS_SOLID, 1, RGB(1, 2, 3)};
+    };
+    auto paint = [&](Paint& p) {
+        p.mem.CreateCompatibleDC(target);
+        p.bmp.CreateCompatibleBitmap(target, 40, 30);
+        CBitmap* oldBitmap = p.mem.SelectObject(&p.bmp);
+        CPen* oldPen = p.mem.SelectObject(&p.pen);
+        p.mem.MoveTo(0, 0);
+        p.mem.LineTo(10, 10);
+        p.mem.SelectObject(oldPen);
+        p.mem.SelectObject(oldBitmap);
+    };
+    // The stock objects' wrappers stay, as the stock objects do.
+    paint(*std::make_unique<Paint>());
+    const std::size_t kept = platform::gdi::detail::TemporaryWrapperCount();
+    std::vector<std::unique_ptr<Paint>> paints(200);
+    for (auto& p : paints) {
+        p = std::make_unique<Paint>();
+        paint(*p);
+    }
+    EXPECT_GT(platform::gdi::detail::TemporaryWrapperCount(), kept) << "the paints made no wrappers: the test sees nothing";
+    paints.clear();
+    EXPECT_EQ(platform::gdi::detail::TemporaryWrapperCount(), kept);
 }
 
 TEST(Objects, DeadHandlesFailWithoutHarm)

@@ -136,6 +136,16 @@ public:
         return status;
     }
 
+    // The program's resident set (VmRSS) in KiB; -1 when it cannot be read.
+    long ResidentKiB() const
+    {
+        std::ifstream in(std::filesystem::path("/proc") / std::to_string(m_pid) / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        return -1;
+    }
+
     std::string RegistryText() const
     {
         std::ifstream in(Registry());
@@ -156,7 +166,6 @@ public:
         return true;
     }
 
-private:
     // The file that runs as `name`: itself when it names a path, else the first of PATH's.
     static std::string Executable(const std::string& name)
     {
@@ -170,6 +179,7 @@ private:
         return {};
     }
 
+private:
     std::filesystem::path m_dir;
     pid_t m_pid = -1;
     std::uint64_t m_fileSizeLimit = 0;
