@@ -506,13 +506,16 @@ TEST(Objects, WrappersMadeOnTheFlyGoWithTheirObjects)
 
 TEST(Objects, DeadHandlesFailWithoutHarm)
 {
+    // Handles are the objects' addresses: the stock pen is made first, so that it cannot take the
+    // dead pen's place and make that handle live again.
+    const HGDIOBJ blackPen = GetStockObject(BLACK_PEN);
     HDC dc = CreateCompatibleDC(nullptr);
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
     DeleteObject(pen);
     DeleteDC(dc);
     RECT r{0, 0, 5, 5};
     auto* bogus = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(0x1234));
-    EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_PEN)), nullptr);
+    EXPECT_EQ(SelectObject(dc, blackPen), nullptr);
     EXPECT_FALSE(DeleteDC(dc));
     EXPECT_FALSE(DeleteObject(pen));
     EXPECT_FALSE(LineTo(bogus, 1, 1));

@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/window_manager.h"
 #include "tests/platform_user/user_test_support.h"
+#include "tests/xserver/OwnWindowsOnXServer.h"
 #include "tests/xserver/ScreenTestSupport.h"
 #include "tests/xserver/XServer.h"
 
@@ -25,15 +26,12 @@ const RECT kOwnerPlace{300, 200, 900, 600};
 const RECT kOwnedPlace{450, 300, 650, 450};
 const RECT kOtherProgramsPlace{1400, 200, 1700, 500};
 
-class OwnedWindowOnXServer : public ::testing::Test {
+class OwnedWindowOnXServer : public OwnWindowsOnXServer {
 protected:
     void SetUp() override
     {
-        const std::string display = XServer::NamedDisplay();
-        if (display.empty()) GTEST_SKIP() << "no X server named in VANTREL_XSERVER_DISPLAY: scripts/test starts one";
-        std::string reason;
-        ASSERT_TRUE(m_x.Open(display, &reason)) << reason;
-        platform::gdi::InstallWindowBridge();
+        OwnWindowsOnXServer::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // A main window with a caption, and a tool window without one.
         ASSERT_TRUE(Create(m_owner, kOwnerTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, kOwnerPlace, nullptr));
         ASSERT_TRUE(Create(m_owned, kOwnedTitle, WS_POPUP | WS_BORDER | WS_VISIBLE, kOwnedPlace, m_owner.GetSafeHwnd()));
@@ -46,6 +44,7 @@ protected:
         if (m_owned.GetSafeHwnd()) m_owned.DestroyWindow();
         if (m_owner.GetSafeHwnd()) m_owner.DestroyWindow();
         user_test::Pump();
+        OwnWindowsOnXServer::TearDown();
     }
 
     static BOOL Create(user_test::RecordingWnd& w, const char* title, DWORD style, const RECT& r, HWND owner)
@@ -93,7 +92,6 @@ protected:
             << GetActiveWindow() << " is active";
     }
 
-    XServer m_x;
     user_test::RecordingWnd m_owner;
     user_test::RecordingWnd m_owned;
     std::optional<ShownWindow> m_ownerShown;
