@@ -109,9 +109,8 @@ const StampCache::FrameState& StampCache::Frame()
     return f;
 }
 
-std::pair<StampCache::Key, POINT> StampCache::Place(const Placed& placed, const ViewRect& s)
+std::pair<StampCache::Key, POINT> StampCache::Place(const Placed& placed, const ViewRect& s, const FrameState& frame)
 {
-    const FrameState& frame = Frame();
     const ViewRect& p = frame.viewport;
     Key key;
     key.shape = placed.shape;
@@ -133,7 +132,7 @@ std::pair<StampCache::Key, POINT> StampCache::Place(const Placed& placed, const 
     return {key, POINT{0, 0}};
 }
 
-ViewRect StampCache::WindowBox(const Placed& placed, const ViewRect& s) const
+ViewRect StampCache::WindowBox(const Placed& placed, const ViewRect& s, const ViewRect& p)
 {
     // A pixel changed on the box's edge would mean the drawing reaches further.
     constexpr int kMargin = 3;
@@ -145,7 +144,6 @@ ViewRect StampCache::WindowBox(const Placed& placed, const ViewRect& s) const
         from = POINT{a.x - reach, a.y - reach};
         to = POINT{a.x + reach, a.y + reach};
     }
-    const ViewRect& p = m_frame->viewport;
     // An empty source (no image yet) maps as a one-pixel one, as the renderer maps it.
     const double sw = s.w ? s.w : 1, sh = s.h ? s.h : 1;
     auto column = [&](int x) { return static_cast<int>(std::floor(p.x + (x - s.x) * p.w / sw)); };
@@ -162,10 +160,10 @@ void StampCache::Stamp(const Placed& placed, const ViewRect& source)
         m_draw(placed);
         return;
     }
-    const auto [key, origin] = Place(placed, source);
+    const auto [key, origin] = Place(placed, source, frame);
     const auto found = m_index.find(key);
     const bool known = found != m_index.end();
-    const ViewRect box = known ? Moved(found->second->box, origin) : WindowBox(placed, source);
+    const ViewRect box = known ? Moved(found->second->box, origin) : WindowBox(placed, source, frame.viewport);
     if (!Within(box, frame.room)) {
         m_draw(placed);
         return;

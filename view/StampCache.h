@@ -118,9 +118,10 @@ private:
 
     const FrameState& Frame();
     // The key and the origin of a shape placed in the view showing `source`.
-    std::pair<Key, POINT> Place(const Placed& placed, const ViewRect& source);
-    // The window pixels of the image area a shape covers, with room to spare.
-    ViewRect WindowBox(const Placed& placed, const ViewRect& source) const;
+    static std::pair<Key, POINT> Place(const Placed& placed, const ViewRect& source, const FrameState& frame);
+    // The window pixels of the image area a shape covers, with room to spare, where the view
+    // shows `source` in `viewport`.
+    static ViewRect WindowBox(const Placed& placed, const ViewRect& source, const ViewRect& viewport);
     // Draws the new stamps, and learns one of each that lies apart from the others; the others
     // are learnt when they come again.
     void LearnMet();
