@@ -19,6 +19,7 @@ struct ViewRect {
     int y = 0;
     int w = 0;
     int h = 0;
+    bool operator==(const ViewRect&) const = default;
 };
 
 class RenderView {

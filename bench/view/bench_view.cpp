@@ -1,5 +1,6 @@
 // The thermal display's paint (2D with 30 regions, with 0 to 100 labelled rectangles, and 3D) on
-// a 1285 x 930 pane, and the region statistics of 100 x 100 regions.
+// a 1285 x 930 pane, what its stamps take while regions are dragged, and the region statistics of
+// 100 x 100 regions.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -85,6 +86,32 @@ void BM_DrawSceneLabelledRects(benchmark::State& state)
         pane.disp.DrawScene();
 }
 BENCHMARK(BM_DrawSceneLabelledRects)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Two regions, one dragged and one resized by an image pixel a frame at a zoom that is not whole
+// (as after Ctrl+wheel), no place or size coming twice: what the stamps learnt take after that
+// many frames (stamp_MiB).
+void BM_StampsWhileDragging(benchmark::State& state)
+{
+    Pane pane(0, 0);
+    pane.disp.m_renderer.ZoomAt(0, 0, 3.5f, 0);  // 896 x 672
+    RenderView& v = pane.disp.m_renderer.m_pViews[0];
+    auto* dragged = new RectShape{10, 10, 60, 45};
+    auto* resized = new RectShape{150, 100, 20, 15};
+    v.rects.push_back(dragged);
+    v.rects.push_back(resized);
+    const int frames = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int f = 0; f < frames; ++f) {
+            dragged->x = 10 + f % 80;
+            dragged->y = 10 + f / 80 % 40;
+            resized->w = 20 + f % 80;
+            resized->h = 15 + f / 80 % 60;
+            pane.disp.DrawScene();
+        }
+    }
+    state.counters["stamp_MiB"] = static_cast<double>(pane.disp.m_renderer.Stamps().Bytes()) / (1 << 20);
+}
+BENCHMARK(BM_StampsWhileDragging)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_DrawScene3D(benchmark::State& state)
 {

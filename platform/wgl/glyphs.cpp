@@ -124,15 +124,20 @@ BOOL UseFontBitmaps(HDC dc, DWORD first, DWORD count, DWORD listBase, bool bytes
 // that meet go into different layers, drawn one after another and kept apart by a draw of
 // something else in between; and as many texts as do not meet share a layer.
 
-// The window pixels a glyph drawn from the raster position (x, y) covers. The driver rounds the
-// position its own way (glBitmap's floor, perhaps after a small epsilon): just below a whole
-// number the glyph may land a pixel further on, so it covers that pixel too.
+// Where glBitmap puts a glyph's lower-left pixel: the raster position less the glyph's origin,
+// rounded down after the driver's allowance for a position a hair below a whole pixel.
+int BitmapCorner(float rasterPosition, float origin)
+{
+    constexpr float kAllowance = 0.0001f;
+    return static_cast<int>(std::floor(rasterPosition + kAllowance - origin));
+}
+
+// The window pixels a glyph drawn from the raster position (x, y) covers (y counting up: top is
+// its lowest row).
 RECT GlyphPixels(const GlyphBitmap& g, float x, float y)
 {
-    auto low = [](float v) { return static_cast<LONG>(std::floor(v)); };
-    auto slack = [](float v) { return v - std::floor(v) > 0.999f ? 1 : 0; };
-    const float left = x - g.originX, bottom = y - g.originY;
-    return RECT{low(left), low(bottom), low(left) + g.width + slack(left), low(bottom) + g.height + slack(bottom)};
+    const int left = BitmapCorner(x, g.originX), bottom = BitmapCorner(y, g.originY);
+    return RECT{left, bottom, left + g.width, bottom + g.height};
 }
 
 bool Meet(const RECT& a, const RECT& b) { return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom; }
@@ -224,14 +229,6 @@ void Draw(const PlacedRun& p)
     }
 }
 
-// Where glBitmap puts a glyph's lower-left pixel: the raster position less the glyph's origin,
-// rounded down after the driver's allowance for a position a hair below a whole pixel.
-int BitmapCorner(float rasterPosition, float origin)
-{
-    constexpr float kAllowance = 0.0001f;
-    return static_cast<int>(std::floor(rasterPosition + kAllowance - origin));
-}
-
 // Gathers the run's glyphs where they would land, the position moving on by each advance as
 // the raster position does.
 void Gather(platform::wgl::PixelInversion& inversion, const PlacedRun& p)
@@ -239,8 +236,10 @@ void Gather(platform::wgl::PixelInversion& inversion, const PlacedRun& p)
     if (!p.valid) return;
     float x = p.x;
     for (const GlyphBitmap* g : p.glyphs) {
-        if (!g->bits.empty())
-            inversion.Add(BitmapCorner(x, g->originX), BitmapCorner(p.y, g->originY), g->width, g->height, g->rowBytes, g->bits.data());
+        if (!g->bits.empty()) {
+            const RECT r = GlyphPixels(*g, x, p.y);
+            inversion.Add(r.left, r.top, g->width, g->height, g->rowBytes, g->bits.data());
+        }
         x += g->advance;
     }
 }
@@ -268,9 +267,8 @@ BOOL platform::wgl::DrawGlyphRuns(HDC dc, const GlyphRun* runs, int count)
     placed.reserve(static_cast<std::size_t>(count));
     if (platform::wgl::PixelInversion::Applies()) {
         // One draw for all the texts, however they cross: the driver's own bitmap draws cost
-        // many times more, a draw for every few glyphs. The gathering is kept for the thread's
-        // next texts, as its mask is as large as the framebuffer.
-        static thread_local platform::wgl::PixelInversion inversion;
+        // many times more, a draw for every few glyphs.
+        platform::wgl::PixelInversion& inversion = platform::wgl::PixelInversion::OfThisThread();
         for (int i = 0; i < count; ++i) {
             placed.push_back(Place(runs[i], store));
             Gather(inversion, placed.back());

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "platform/wgl/wgl.h"
-#include "platform/wgl/wgl_detail.h"
 
 using platform::wgl::PixelInversion;
 
@@ -35,6 +34,12 @@ RECT Union(const RECT& a, const RECT& b)
 
 }  // namespace
 
+PixelInversion& PixelInversion::OfThisThread()
+{
+    static thread_local PixelInversion inversion;
+    return inversion;
+}
+
 bool PixelInversion::Applies()
 {
     GLint mode = 0;
@@ -48,7 +53,7 @@ void PixelInversion::Add(int left, int bottom, int width, int height, int rowByt
     if (IsEmpty(m_gathered)) {
         // A fresh gathering, for the framebuffer as it is now; the mask is all 0 between gatherings.
         int framebufferWidth = 0, framebufferHeight = 0;
-        if (!detail::CurrentFramebufferSize(&framebufferWidth, &framebufferHeight)) return;
+        if (!CurrentFramebufferSize(&framebufferWidth, &framebufferHeight)) return;
         if (framebufferWidth != m_width || framebufferHeight != m_height) {
             m_width = framebufferWidth;
             m_height = framebufferHeight;

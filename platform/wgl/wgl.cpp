@@ -231,7 +231,7 @@ void platform::wgl::detail::ClearErrors()
     }
 }
 
-bool platform::wgl::detail::CurrentFramebufferSize(int* width, int* height)
+bool platform::wgl::CurrentFramebufferSize(int* width, int* height)
 {
     if (!current.context) return false;
     *width = current.context->width;

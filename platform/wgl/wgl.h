@@ -101,12 +101,21 @@ struct GlyphRun {
 // themselves). FALSE without a current context.
 BOOL DrawGlyphRuns(HDC dc, const GlyphRun* runs, int count);
 
+// The size of the framebuffer that the calling thread's current context draws into: its window's
+// client size when the context was made current, whatever the window's size since. False without
+// a current context.
+bool CurrentFramebufferSize(int* width, int* height);
+
 // Pixels of the current context's framebuffer to invert, gathered from bitmaps and then inverted
 // together. Under an inverting logic operation a pixel's colour depends only on how many
 // fragments reach it, so this draws what drawing each bitmap by itself there draws: a pixel that an
 // odd number of the bitmaps cover is inverted, every other one is kept.
 class PixelInversion {
 public:
+    // The calling thread's: its texts and whatever else it inverts share one mask, as large as
+    // the framebuffer. What it gathers belongs to the context current when the gathering began:
+    // Draw before another context becomes current.
+    static PixelInversion& OfThisThread();
     // Whether the current drawing state only inverts the pixels that fragments reach (an inverting
     // logic operation, no alpha, depth or stencil test): where it does, gathering and drawing with
     // a PixelInversion gives the picture that drawing there does.
@@ -120,6 +129,7 @@ public:
     void Draw();
 
 private:
+    PixelInversion() = default;
     // The parts of the gathered rows with pixels set, rows close together joined (y up).
     std::vector<RECT> Bands() const;
     // A part of the mask as an image of a byte a pixel: 0xFF to invert, else 0.

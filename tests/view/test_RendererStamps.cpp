@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/user/surface.h"
@@ -49,14 +51,18 @@ struct Pane {
     HostWnd host;
     COGLStatic control;
     ViewSetup setup;
+    int width;
+    int height;
+    // Run once in the next frame, after it begins and before its shapes.
+    std::function<void()> meanwhile;
 
-    explicit Pane(const ViewSetup& s) : setup(s)
+    explicit Pane(const ViewSetup& s, int w = kWidth, int h = kHeight) : setup(s), width(w), height(h)
     {
         control.m_renderer.AllocateViews(1);
-        EXPECT_TRUE(host.CreateTop(kWidth, kHeight));
-        EXPECT_TRUE(control.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &host, 100));
+        EXPECT_TRUE(host.CreateTop(w, h));
+        EXPECT_TRUE(control.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, w, h), &host, 100));
         RenderView& v = control.m_renderer.m_pViews[0];
-        v.target = ViewRect{0, 0, kWidth, kHeight};
+        v.target = ViewRect{0, 0, w, h};
         v.imageWidth = static_cast<std::uint32_t>(s.imageWidth);
         v.imageHeight = static_cast<std::uint32_t>(s.imageHeight);
         control.m_renderer.ZoomAt(0, 0, s.zoom, 0);
@@ -84,6 +90,7 @@ struct Pane {
             r.SetColor(static_cast<std::uint8_t>(40 + 6 * x), 180, 90);
             r.FillRect(x, 0, 2, static_cast<std::uint32_t>(setup.imageHeight), 0);
         }
+        if (meanwhile) std::exchange(meanwhile, nullptr)();
         glEnable(GL_LINE_STIPPLE);
         glLineStipple(1, pattern);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -97,9 +104,9 @@ struct Pane {
             r.DrawStamps();
         glDisable(GL_COLOR_LOGIC_OP);
         glDisable(GL_LINE_STIPPLE);
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         r.EndFrame();
         return pixels;
     }
@@ -125,14 +132,14 @@ struct Pane {
 };
 
 // Where two frames' pixels differ (y up), or nothing when they are the same.
-std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width = kWidth)
 {
     std::string places;
     int count = 0;
     for (std::size_t i = 0; i < a.size(); i += 4) {
         if (std::equal(&a[i], &a[i] + 4, &b[i])) continue;
         const int pixel = static_cast<int>(i / 4);
-        if (++count <= 8) places += " (" + std::to_string(pixel % kWidth) + ", " + std::to_string(pixel / kWidth) + ")";
+        if (++count <= 8) places += " (" + std::to_string(pixel % width) + ", " + std::to_string(pixel / width) + ")";
     }
     return count == 0 ? "" : std::to_string(count) + " pixels, at" + places;
 }
@@ -233,7 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MovingCase{"ThreeTimesInTheMiddle", {32, 24, 3.0f, 0, 0}},   // 96 x 72 at (16, 12)
                       MovingCase{"EightTimesPannedByPartsOfPixels", {32, 24, 8.0f, 13, 21}},  // shows 16 x 12 from (1, 2)
                       MovingCase{"TwoAndAHalfTimes", {32, 24, 2.5f, 0, 0}},                   // 80 x 60 at (24, 18)
-                      MovingCase{"SixTimesPanned", {32, 24, 6.0f, 7, 5}}),  // 21 x 16 from (1, 0) on 128 x 96
+                      MovingCase{"SixTimesPanned", {32, 24, 6.0f, 7, 5}},  // 21 x 16 from (1, 0) on 128 x 96
+                      // Whole one way only: 24 x 19 on 120 x 96 at (4, 0), and 25 x 19 on 128 x 95
+                      MovingCase{"FiveTimesCroppedUpAndDown", {24, 40, 5.0f, 0, 0}},
+                      MovingCase{"FiveTimesCroppedAcross", {40, 19, 5.0f, 0, 0}}),
     [](const ::testing::TestParamInfo<MovingCase>& info) { return info.param.name; });
 
 // A circle draws the same pixels whatever the driver was given before it in the frame: lines and
@@ -249,6 +259,50 @@ TEST(Circle, DrawsTheSamePixelsWhateverCameBeforeIt)
         shapes.push_back(marker);
         ASSERT_EQ(Differences(pane.Frame(false, true, 0x3F3F, shapes), alone), "") << before << " before it";
     }
+}
+
+// The window grows while a frame is being drawn (a maximise while the display paints): the frame
+// still draws into the framebuffer it began with. A marker met then over that framebuffer's edge
+// must not be learnt from it with pixels missing: the markers of later frames, elsewhere, draw
+// what their lines draw.
+TEST(GrowingWindow, AMarkerOverTheOldEdgeLeavesLaterMarkersWhole)
+{
+    Pane pane(ViewSetup{kWidth / 4, kHeight / 4, 4.0f, 0, 0});
+    pane.control.MoveWindow(0, 0, kWidth / 2, kHeight);
+    pane.meanwhile = [&pane] { pane.control.MoveWindow(0, 0, kWidth, kHeight); };
+    pane.Frame(true, true, 0x3F3F, {{M, kWidth / 8, 10, 2.0f, 3, 0, 0}});  // over window column 64
+    const std::vector<Shape> later = {{M, 5, 6, 2.0f, 3, 0, 0}, {M, 26, 17, 2.0f, 3, 0, 0}};
+    for (int frame = 0; frame < 2; ++frame) {
+        const std::vector<std::uint8_t> lines = pane.Frame(false, true, 0x3F3F, later);
+        EXPECT_EQ(Differences(pane.Frame(true, true, 0x3F3F, later), lines), "") << "frame " << frame;
+    }
+}
+
+// Regions dragged and resized by an image pixel a frame at a zoom that is not whole, each frame
+// a stamp for every place and size they take: the stamps learnt stay within their budget, fill
+// a good part of it, and still draw what the lines draw.
+TEST(StampCache, StaysWithinItsBudgetWhileRegionsAreDraggedAndResized)
+{
+    constexpr int kFrames = 2000;
+    Pane pane(ViewSetup{340, 256, 1.5f, 0, 0}, 512, 384);  // shown 510 x 384
+    // One region dragged along rows, one below it growing along rows of sizes: no place or size
+    // comes twice.
+    auto regions = [](int f) {
+        const int x = f % 100, y = f / 100 % 40, w = f % 90, h = f / 90 % 60;
+        return std::vector<Shape>{{O, 10 + x, 20 + y, 0, 0, 120, 80},      {M, 60 + x, 50 + y, 1.0f, 2, 0, 0},
+                                  {L, 11 + x, 23 + y, 0, 0, 0, 74},        {O, 200, 150, 0, 0, 40 + w, 30 + h},
+                                  {M, 210 + w / 2, 160 + h / 3, 1.0f, 2, 0, 0}};
+    };
+    const StampCache& stamps = pane.control.m_renderer.Stamps();
+    for (int f = 0; f < kFrames; ++f) {
+        pane.Frame(true, true, 0x3F3F, regions(f));
+        ASSERT_LE(stamps.Bytes(), StampCache::kBudget) << "frame " << f;
+        if (f % 500 == 499) {
+            const std::vector<std::uint8_t> lines = pane.Frame(false, true, 0x3F3F, regions(f));
+            EXPECT_EQ(Differences(pane.Frame(true, true, 0x3F3F, regions(f)), lines, pane.width), "") << "frame " << f;
+        }
+    }
+    EXPECT_GT(stamps.Bytes(), StampCache::kBudget / 2);
 }
 
 // The thermal display, frame after frame as the hot spots in its regions move, shows what a
