@@ -319,9 +319,10 @@ TEST_F(ProgramOnXServer, ATerminationSignalWhileTheAboutBoxIsOpenEndsItSavingThe
                     return w.id != restored->id && w.screen.right - w.screen.left < 300 && w.screen.bottom - w.screen.top < 300;
                 }).has_value())
         << "no menu:" << Shown();
-    // The letter goes where the keyboard is: on a loaded machine the window manager may still be
-    // handing it to the program after the click.
-    ASSERT_TRUE(WaitForKeyboard()) << "the program never had the keyboard";
+    // The letter goes where the keyboard is: on a loaded machine a window manager may still be
+    // handing it to the program after the click (a bare server sends keys under the pointer).
+    if (std::getenv("VANTREL_XSERVER_UNDER_WM"))
+        ASSERT_TRUE(WaitForKeyboard()) << "the program never had the keyboard";
     m_x.Key(XK_a);
     ASSERT_TRUE(WaitForWindow(IsAbout).has_value()) << "no About box:" << Shown();
     EndAsAtLogout();
