@@ -83,7 +83,8 @@ const StampCache::FrameState& StampCache::Frame()
 {
     if (m_frame)
         return *m_frame;
-    FrameState& f = m_frame.emplace();
+    m_frame = FrameState{};
+    FrameState& f = *m_frame;
     f.inverting = PixelInversion::Applies();
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
